@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything for i686 (the shipping target) and x86_64, then runs the tests under Wine inside
+# one virtual display. Does its own set-up first (scripts/bootstrap.sh).
+#   scripts/test.sh                 everything
+#   scripts/test.sh -R core_types   only the CTest entries matching a pattern (extra arguments go to ctest)
+set -euo pipefail
+. "$(dirname "$0")/env.sh"
+
+"$VEXMORA_ROOT/scripts/bootstrap.sh"
+. "$VEXMORA_ROOT/scripts/build.sh"
+
+build_tree i686-w64-mingw32
+build_tree x86_64-w64-mingw32
+
+log "running the tests under Wine"
+cd "$VEXMORA_BUILD/x86_64-w64-mingw32"
+export WINESERVER
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c \
+  'ctest --output-on-failure --no-tests=error "$@"; rc=$?; "$WINESERVER" -k 2>/dev/null; exit $rc' _ "$@"

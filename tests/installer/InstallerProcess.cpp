@@ -1,0 +1,76 @@
+#include "InstallerProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::wstring g_installerPath;
+
+struct TFindWindow {
+    DWORD dwProcessId;
+    HWND hWnd;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND hWnd, LPARAM lParam)
+{
+    auto* pFind = reinterpret_cast<TFindWindow*>(lParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hWnd, &pid);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hWnd, cls, 64);
+    if (pid != pFind->dwProcessId || lstrcmpW(cls, L"MainFrame") != 0) return TRUE;
+    pFind->hWnd = hWnd;
+    return FALSE;
+}
+
+}  // namespace
+
+void SetInstallerPath(const std::string& unixPath)
+{
+    // Wine maps the Unix root to drive Z:.
+    g_installerPath = L"Z:";
+    for (const char ch : unixPath) g_installerPath += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
+}
+
+CInstallerProcess::~CInstallerProcess()
+{
+    if (m_hProcess && ::WaitForSingleObject(m_hProcess.Get(), 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(m_hProcess.Get(), 99);
+        ::WaitForSingleObject(m_hProcess.Get(), 5000);
+    }
+}
+
+bool CInstallerProcess::Start(const std::wstring& arguments)
+{
+    std::wstring commandLine = L"\"" + g_installerPath + L"\" " + arguments;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(g_installerPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &si, &pi)) {
+        ADD_FAILURE() << "cannot start the installer, error " << ::GetLastError();
+        return false;
+    }
+    ::CloseHandle(pi.hThread);
+    m_hProcess.Reset(pi.hProcess);
+    m_dwProcessId = pi.dwProcessId;
+    return true;
+}
+
+HWND CInstallerProcess::WaitForMainWindow(DWORD timeoutMs) const
+{
+    ::WaitForInputIdle(m_hProcess.Get(), timeoutMs);
+    for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
+        TFindWindow find = {m_dwProcessId, nullptr};
+        ::EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&find));
+        if (find.hWnd != nullptr) return find.hWnd;
+        if (::WaitForSingleObject(m_hProcess.Get(), 50) != WAIT_TIMEOUT) return nullptr;
+    }
+    return nullptr;
+}
+
+bool CInstallerProcess::WaitForExit(DWORD* pExitCode, DWORD timeoutMs) const
+{
+    if (::WaitForSingleObject(m_hProcess.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    return ::GetExitCodeProcess(m_hProcess.Get(), pExitCode) != FALSE;
+}

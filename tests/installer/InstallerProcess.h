@@ -1,0 +1,22 @@
+// Starts the installer executable as a child process for tests and waits for it.
+#pragma once
+
+#include "core/Handles.h"
+
+#include <string>
+
+// The path of the installer comes from the test's command line (a Unix path under Wine).
+void SetInstallerPath(const std::string& unixPath);
+
+class CInstallerProcess {
+public:
+    ~CInstallerProcess();
+    bool Start(const std::wstring& arguments = L"");
+    // The wizard's top-level window once it exists, or null after a time-out.
+    HWND WaitForMainWindow(DWORD timeoutMs = 30000) const;
+    bool WaitForExit(DWORD* pExitCode, DWORD timeoutMs = 30000) const;
+
+private:
+    SkinUI::CKernelHandle m_hProcess;
+    DWORD m_dwProcessId = 0;
+};
