@@ -18,4 +18,7 @@ bool CApp::InitInstance(HINSTANCE hInstance)
     return true;
 }
 
-int CApp::ExitInstance() { return CUIApplication::ExitInstance(); }
+int CApp::ExitInstance()
+{
+    return CUIApplication::ExitInstance();
+}

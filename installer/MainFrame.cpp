@@ -15,7 +15,10 @@ LRESULT CMainFrame::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHan
     return CUIFrameWnd::OnCreate(uMsg, wParam, lParam, bHandled);
 }
 
-void CMainFrame::InitWindow() { SetIcon(IDI_APP); }
+void CMainFrame::InitWindow()
+{
+    SetIcon(IDI_APP);
+}
 
 LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {

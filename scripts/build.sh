@@ -6,7 +6,7 @@ build_tree() {
   local dir=$VEXMORA_BUILD/$triplet
   local args=(-DVEXMORA_RUN_TESTS=OFF)
   [ "$triplet" = x86_64-w64-mingw32 ] && args=(-DVEXMORA_RUN_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE")
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
+  if [ ! -f "$dir/build.ninja" ]; then
     log "configuring $triplet"
     cmake -S "$VEXMORA_ROOT" -B "$dir" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$VEXMORA_ROOT/cmake/toolchain-$triplet.cmake" \

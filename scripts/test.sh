@@ -12,6 +12,14 @@ set -euo pipefail
 build_tree i686-w64-mingw32
 build_tree x86_64-w64-mingw32
 
+# The shipping target is 32-bit: make sure each tree produced the executable format it should.
+check_format() {
+  file "$VEXMORA_BUILD/$1/installer/VexmoraSetup.exe" | grep -q "$2" ||
+    { log "$1/installer/VexmoraSetup.exe is not '$2'"; exit 1; }
+}
+check_format i686-w64-mingw32 'PE32 executable (GUI) Intel 80386'
+check_format x86_64-w64-mingw32 'PE32+ executable (GUI) x86-64'
+
 log "running the tests under Wine"
 cd "$VEXMORA_BUILD/x86_64-w64-mingw32"
 export WINESERVER

@@ -10,8 +10,8 @@
 
 using SkinUI::CPaintManagerUI;
 using SkinUI::CSkinString;
-using SkinUI::CUIAppRegistryKey;
 using SkinUI::CUIApplication;
+using SkinUI::CUIAppRegistryKey;
 
 namespace {
 
@@ -97,10 +97,7 @@ TEST(ProfileWithoutFileTest, ReportsFailureInsteadOfWritingElsewhere)
 class RegistryProfileTest : public ::testing::Test {
 protected:
     void SetUp() override { store.SetRegistryKey(L"VexmoraTests", app.c_str()); }
-    void TearDown() override
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"software\\VexmoraTests\\" + app).c_str());
-    }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, (L"software\\VexmoraTests\\" + app).c_str()); }
 
     const std::wstring app = L"Profile" + std::to_wstring(::GetCurrentProcessId());
     CUIAppRegistryKey store;
@@ -145,8 +142,8 @@ TEST_F(RegistryProfileTest, TextWithoutTerminatorIsReadSafely)
 {
     ASSERT_EQ(store.WriteString(L"Main", L"Seed", L"x"), 1);
     HKEY hKey = nullptr;
-    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (L"software\\VexmoraTests\\" + app + L"\\Main").c_str(), 0,
-                              KEY_WRITE, &hKey),
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (L"software\\VexmoraTests\\" + app + L"\\Main").c_str(), 0, KEY_WRITE,
+                              &hKey),
               ERROR_SUCCESS);
     const wchar_t raw[] = {L'a', L'b', L'c'};
     ::RegSetValueExW(hKey, L"Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), sizeof(raw));

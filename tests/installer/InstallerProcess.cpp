@@ -29,7 +29,13 @@ void SetInstallerPath(const std::string& unixPath)
 {
     // Wine maps the Unix root to drive Z:.
     g_installerPath = L"Z:";
-    for (const char ch : unixPath) g_installerPath += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
+    for (const char ch : unixPath)
+        g_installerPath += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
+}
+
+const std::wstring& InstallerPath()
+{
+    return g_installerPath;
 }
 
 CInstallerProcess::~CInstallerProcess()

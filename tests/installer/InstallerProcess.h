@@ -7,6 +7,7 @@
 
 // The path of the installer comes from the test's command line (a Unix path under Wine).
 void SetInstallerPath(const std::string& unixPath);
+const std::wstring& InstallerPath();
 
 class CInstallerProcess {
 public:

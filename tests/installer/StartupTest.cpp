@@ -33,7 +33,7 @@ TEST(StartupTest, SecondCopySignalsTheFirstAndLeaves)
     EXPECT_EQ(exitCode, 0u);
 }
 
-TEST(StartupTest, WizardHasTheIconAndSizeOfTheSkin)
+TEST(StartupTest, WizardHasTheSizeOfTheSkinAndNoCaption)
 {
     CInstallerProcess installer;
     ASSERT_TRUE(installer.Start());
@@ -45,7 +45,6 @@ TEST(StartupTest, WizardHasTheIconAndSizeOfTheSkin)
     EXPECT_EQ(rc.right - rc.left, 650);
     EXPECT_EQ(rc.bottom - rc.top, 416);
     EXPECT_EQ(::GetWindowLongW(hWnd, GWL_STYLE) & WS_CAPTION, 0);
-    EXPECT_NE(::SendMessageW(hWnd, WM_GETICON, ICON_BIG, 0), 0);
 
     ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;

@@ -21,18 +21,30 @@ const wchar_t kMemoryZipName[] = L"membuffer";
 
 CPaintManagerUI::CPaintManagerUI() : m_pLangManager(new CLangManagerUI) {}
 
-CPaintManagerUI::~CPaintManagerUI() { delete m_pLangManager; }
+CPaintManagerUI::~CPaintManagerUI()
+{
+    delete m_pLangManager;
+}
 
-void CPaintManagerUI::Init(HWND hWnd, LPCTSTR) { m_hWndPaint = hWnd; }
+void CPaintManagerUI::Init(HWND hWnd, LPCTSTR)
+{
+    m_hWndPaint = hWnd;
+}
 
 void CPaintManagerUI::Invalidate()
 {
     if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
 }
 
-void CPaintManagerUI::SetInstance(HINSTANCE hInst) { m_hInstance = hInst; }
+void CPaintManagerUI::SetInstance(HINSTANCE hInst)
+{
+    m_hInstance = hInst;
+}
 
-HINSTANCE CPaintManagerUI::GetInstance() { return m_hInstance; }
+HINSTANCE CPaintManagerUI::GetInstance()
+{
+    return m_hInstance;
+}
 
 CSkinString CPaintManagerUI::GetInstancePath()
 {
@@ -52,9 +64,15 @@ CSkinString CPaintManagerUI::GetCurrentPath()
     return len > 0 && len < MAX_PATH ? CSkinString(szPath) : CSkinString();
 }
 
-void CPaintManagerUI::SetCurrentPath(LPCTSTR pStrPath) { ::SetCurrentDirectoryW(pStrPath); }
+void CPaintManagerUI::SetCurrentPath(LPCTSTR pStrPath)
+{
+    ::SetCurrentDirectoryW(pStrPath);
+}
 
-void CPaintManagerUI::SetResourceDll(HINSTANCE hInst) { m_hResourceInstance = hInst; }
+void CPaintManagerUI::SetResourceDll(HINSTANCE hInst)
+{
+    m_hResourceInstance = hInst;
+}
 
 HINSTANCE CPaintManagerUI::GetResourceDll()
 {
@@ -69,11 +87,20 @@ void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath)
     if (last != L'\\' && last != L'/') m_pStrResourcePath += L'\\';
 }
 
-const CSkinString& CPaintManagerUI::GetResourcePath() { return m_pStrResourcePath; }
+const CSkinString& CPaintManagerUI::GetResourcePath()
+{
+    return m_pStrResourcePath;
+}
 
-void CPaintManagerUI::SetResourceType(int nType) { m_nResType = nType; }
+void CPaintManagerUI::SetResourceType(int nType)
+{
+    m_nResType = nType;
+}
 
-int CPaintManagerUI::GetResourceType() { return m_nResType; }
+int CPaintManagerUI::GetResourceType()
+{
+    return m_nResType;
+}
 
 void CPaintManagerUI::SetResourceZip(LPCTSTR pstrZip, bool bCachedResourceZip, LPCTSTR password)
 {
@@ -95,11 +122,20 @@ void CPaintManagerUI::SetResourceZip(LPVOID pVoid, unsigned int len, LPCTSTR pas
     m_nResourceZipSize = len;
 }
 
-const CSkinString& CPaintManagerUI::GetResourceZip() { return m_pStrResourceZip; }
+const CSkinString& CPaintManagerUI::GetResourceZip()
+{
+    return m_pStrResourceZip;
+}
 
-const CSkinString& CPaintManagerUI::GetResourceZipPwd() { return m_pStrResourceZipPwd; }
+const CSkinString& CPaintManagerUI::GetResourceZipPwd()
+{
+    return m_pStrResourceZipPwd;
+}
 
-bool CPaintManagerUI::IsCachedResourceZip() { return m_bCachedResourceZip; }
+bool CPaintManagerUI::IsCachedResourceZip()
+{
+    return m_bCachedResourceZip;
+}
 
 void CPaintManagerUI::MessageLoop()
 {

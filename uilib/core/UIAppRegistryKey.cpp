@@ -195,8 +195,7 @@ int CUIAppRegistryKey::WriteBinary(LPCTSTR pszSection, LPCTSTR pszKey, const BYT
 {
     if (IsRegistryMode()) {
         const CRegKeyHandle section = GetSectionKey(pszSection);
-        return section &&
-               ::RegSetValueExW(section.Get(), pszKey, 0, REG_BINARY, pData, nBytes) == ERROR_SUCCESS;
+        return section && ::RegSetValueExW(section.Get(), pszKey, 0, REG_BINARY, pData, nBytes) == ERROR_SUCCESS;
     }
     std::wstring text(static_cast<size_t>(nBytes) * 2, L'A');
     for (UINT i = 0; i < nBytes; ++i) {

@@ -14,9 +14,15 @@ CUIApplication* s_pApp = nullptr;
 const wchar_t kResourceIndex[] = L"res.xml";
 }  // namespace
 
-CUIApplication* UIGetApp() { return s_pApp; }
+CUIApplication* UIGetApp()
+{
+    return s_pApp;
+}
 
-CUIApplication::CUIApplication() { s_pApp = this; }
+CUIApplication::CUIApplication()
+{
+    s_pApp = this;
+}
 
 CUIApplication::~CUIApplication()
 {
@@ -82,20 +88,20 @@ void CUIApplication::InitResource()
     const int nKind = CPaintManagerUI::GetResourceType();
     CPaintManagerUI::SetResourcePath(m_strInstancePath + m_strResPath);
     switch (nKind) {
-    case 1:
-        CResourceManager::GetInstance()->LoadResource(kResourceIndex, nullptr);
-        break;
-    case 2:
-        CPaintManagerUI::SetResourceZip(m_strInstancePath + m_strZipFile, true, nullptr);
-        break;
-    case 3:
-        CResourceManager::GetInstance()->LoadResource(m_strResName.GetData(), m_strResType);
-        break;
-    case 4:
-        if (LoadZipResource()) CResourceManager::GetInstance()->LoadResource(kResourceIndex, nullptr);
-        break;
-    default:
-        break;
+        case 1:
+            CResourceManager::GetInstance()->LoadResource(kResourceIndex, nullptr);
+            break;
+        case 2:
+            CPaintManagerUI::SetResourceZip(m_strInstancePath + m_strZipFile, true, nullptr);
+            break;
+        case 3:
+            CResourceManager::GetInstance()->LoadResource(m_strResName.GetData(), m_strResType);
+            break;
+        case 4:
+            if (LoadZipResource()) CResourceManager::GetInstance()->LoadResource(kResourceIndex, nullptr);
+            break;
+        default:
+            break;
     }
 }
 
@@ -173,14 +179,29 @@ void CUIApplication::SetRegistryKey(LPCTSTR pszCompany, LPCTSTR pszAppOrFile)
     m_RegistryKey.SetRegistryKey(pszCompany, pszAppOrFile);
 }
 
-void CUIApplication::SetAppName(LPCTSTR pstrName) { m_strAppName = pstrName; }
+void CUIApplication::SetAppName(LPCTSTR pstrName)
+{
+    m_strAppName = pstrName;
+}
 
-const CSkinString& CUIApplication::GetAppName() const { return m_strAppName; }
+const CSkinString& CUIApplication::GetAppName() const
+{
+    return m_strAppName;
+}
 
-CSkinString CUIApplication::GetAppPath() const { return m_strInstancePath; }
+CSkinString CUIApplication::GetAppPath() const
+{
+    return m_strInstancePath;
+}
 
-CUIFrameWnd* CUIApplication::GetMainWnd() const { return m_pMainWnd; }
+CUIFrameWnd* CUIApplication::GetMainWnd() const
+{
+    return m_pMainWnd;
+}
 
-UINT CUIApplication::GetSingleInstanceMessage() const { return m_uSingleMessage; }
+UINT CUIApplication::GetSingleInstanceMessage() const
+{
+    return m_uSingleMessage;
+}
 
 }  // namespace SkinUI

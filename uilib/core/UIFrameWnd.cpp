@@ -29,8 +29,7 @@ LRESULT CUIFrameWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 bool CUIFrameWnd::IsSingleInstanceMessage(UINT uMsg) const
 {
-    return m_pApp != nullptr && m_pApp->GetSingleInstanceMessage() != 0 &&
-           uMsg == m_pApp->GetSingleInstanceMessage();
+    return m_pApp != nullptr && m_pApp->GetSingleInstanceMessage() != 0 && uMsg == m_pApp->GetSingleInstanceMessage();
 }
 
 }  // namespace SkinUI

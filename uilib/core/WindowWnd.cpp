@@ -24,20 +24,19 @@ bool CWindowWnd::RegisterWindowClass()
     return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y,
-                        int cx, int cy, HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx, int cy,
+                        HMENU hMenu)
 {
     if (!RegisterWindowClass()) return nullptr;
-    m_hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
-                               hMenu, CPaintManagerUI::GetInstance(), this);
+    m_hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent, hMenu,
+                               CPaintManagerUI::GetInstance(), this);
     return m_hWnd;
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
-                        HMENU hMenu)
+HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc, HMENU hMenu)
 {
-    return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left,
-                  rc.bottom - rc.top, hMenu);
+    return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                  hMenu);
 }
 
 void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus)
@@ -67,10 +66,14 @@ void CWindowWnd::CenterWindow()
     const int height = rcDlg.bottom - rcDlg.top;
     int x = (rcCenter.left + rcCenter.right) / 2 - width / 2;
     int y = (rcCenter.top + rcCenter.bottom) / 2 - height / 2;
-    if (x < rcArea.left) x = rcArea.left;
-    else if (x + width > rcArea.right) x = rcArea.right - width;
-    if (y < rcArea.top) y = rcArea.top;
-    else if (y + height > rcArea.bottom) y = rcArea.bottom - height;
+    if (x < rcArea.left)
+        x = rcArea.left;
+    else if (x + width > rcArea.right)
+        x = rcArea.right - width;
+    if (y < rcArea.top)
+        y = rcArea.top;
+    else if (y + height > rcArea.bottom)
+        y = rcArea.bottom - height;
     ::SetWindowPos(m_hWnd, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -80,8 +83,8 @@ void CWindowWnd::SetIcon(UINT nRes)
     const int cx = (::GetSystemMetrics(SM_CXICON) + 15) & ~15;
     const int cy = (::GetSystemMetrics(SM_CYICON) + 15) & ~15;
     for (const WPARAM which : {WPARAM(ICON_BIG), WPARAM(ICON_SMALL)}) {
-        const HANDLE hIcon = ::LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON, cx,
-                                          cy, LR_DEFAULTCOLOR | LR_SHARED);
+        const HANDLE hIcon = ::LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(nRes), IMAGE_ICON, cx, cy,
+                                          LR_DEFAULTCOLOR | LR_SHARED);
         ::SendMessageW(m_hWnd, WM_SETICON, which, reinterpret_cast<LPARAM>(hIcon));
     }
 }

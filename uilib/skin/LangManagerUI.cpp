@@ -11,9 +11,15 @@ void CLangManagerUI::SetLanguage(LPCTSTR path, LPCTSTR name)
     s_strLangName = name;
 }
 
-const CSkinString& CLangManagerUI::GetLangPath() { return s_strLangPath; }
+const CSkinString& CLangManagerUI::GetLangPath()
+{
+    return s_strLangPath;
+}
 
-const CSkinString& CLangManagerUI::GetLangName() { return s_strLangName; }
+const CSkinString& CLangManagerUI::GetLangName()
+{
+    return s_strLangName;
+}
 
 void CLangManagerUI::ReleaseStringTable() {}
 

@@ -18,6 +18,9 @@ void CResourceManager::Release()
     delete this;
 }
 
-bool CResourceManager::LoadResource(STRINGorID, LPCTSTR) { return false; }
+bool CResourceManager::LoadResource(STRINGorID, LPCTSTR)
+{
+    return false;
+}
 
 }  // namespace SkinUI
