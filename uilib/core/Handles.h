@@ -3,6 +3,7 @@
 
 #include "core/UIDefines.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace SkinUI {
@@ -57,7 +58,57 @@ struct TRegKeyTraits {
     static void Close(Handle h) { ::RegCloseKey(h); }
 };
 
+// Pens, brushes, bitmaps, fonts and regions: anything DeleteObject frees.
+template <typename T>
+struct TGdiObjectTraits {
+    using Handle = T;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::DeleteObject(h); }
+};
+
+// Memory device contexts made by CreateCompatibleDC.
+struct TMemoryDCTraits {
+    using Handle = HDC;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::DeleteDC(h); }
+};
+
 using CKernelHandle = CUniqueHandle<TKernelHandleTraits>;
 using CRegKeyHandle = CUniqueHandle<TRegKeyTraits>;
+using CPenHandle = CUniqueHandle<TGdiObjectTraits<HPEN>>;
+using CBrushHandle = CUniqueHandle<TGdiObjectTraits<HBRUSH>>;
+using CBitmapHandle = CUniqueHandle<TGdiObjectTraits<HBITMAP>>;
+using CFontHandle = CUniqueHandle<TGdiObjectTraits<HFONT>>;
+using CRegionHandle = CUniqueHandle<TGdiObjectTraits<HRGN>>;
+using CMemoryDCHandle = CUniqueHandle<TMemoryDCTraits>;
+
+// Selects a GDI object into a device context for its lifetime, then puts the previous one back.
+class SKINUI_API CSelectObject {
+public:
+    CSelectObject(HDC hDC, HGDIOBJ hObject) : m_hDC(hDC), m_hOld(::SelectObject(hDC, hObject)) {}
+    ~CSelectObject() { ::SelectObject(m_hDC, m_hOld); }
+    CSelectObject(const CSelectObject&) = delete;
+    CSelectObject& operator=(const CSelectObject&) = delete;
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
+};
+
+// CreateFileW and CreateNamedPipeW report failure with INVALID_HANDLE_VALUE instead of null.
+struct TFileHandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::CloseHandle(h); }
+};
+
+struct TStdioFileTraits {
+    using Handle = FILE*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { std::fclose(h); }
+};
+
+using CFileHandle = CUniqueHandle<TFileHandleTraits>;
+using CStdioFile = CUniqueHandle<TStdioFileTraits>;
 
 }  // namespace SkinUI

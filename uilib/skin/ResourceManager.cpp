@@ -1,10 +1,42 @@
 #include "skin/ResourceManager.h"
 
+#include "core/PaintManagerUI.h"
+
+#include <memory>
+
 namespace SkinUI {
 
 namespace {
+
 CResourceManager* s_pInstance = nullptr;
+
+// The maps own their values, which are CSkinString copies.
+CSkinString* StoredText(const CStdStringPtrMap& map, LPCTSTR key)
+{
+    return static_cast<CSkinString*>(map.Find(key, false));
 }
+
+void DeleteTexts(CStdStringPtrMap& map)
+{
+    for (int i = 0; i < map.GetSize(); ++i)
+        delete StoredText(map, map.GetAt(i));
+    map.RemoveAll();
+}
+
+// Keeps the first path stored for an identifier.
+void AddPath(CStdStringPtrMap& map, LPCTSTR id, LPCTSTR path)
+{
+    if (map.Find(id, false) != nullptr) return;
+    auto stored = std::make_unique<CSkinString>(path);
+    if (map.Insert(id, stored.get())) static_cast<void>(stored.release());
+}
+
+bool IsInlineMarkup(STRINGorID xml)
+{
+    return !xml.IsId() && xml.m_lpstr != nullptr && xml.m_lpstr[0] == L'<';
+}
+
+}  // namespace
 
 CResourceManager* CResourceManager::GetInstance()
 {
@@ -18,9 +50,132 @@ void CResourceManager::Release()
     delete this;
 }
 
-bool CResourceManager::LoadResource(STRINGorID, LPCTSTR)
+CResourceManager::CResourceManager() = default;
+
+CResourceManager::~CResourceManager()
 {
-    return false;
+    ResetResourceMap();
+}
+
+bool CResourceManager::LoadDocument(STRINGorID xml, LPCTSTR lpszType)
+{
+    if (lpszType != nullptr) {
+        const HMODULE hModule = CPaintManagerUI::GetResourceDll();
+        const HRSRC hResource = ::FindResourceW(hModule, xml.m_lpstr, lpszType);
+        if (hResource == nullptr) return false;
+        const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
+        const DWORD dwSize = ::SizeofResource(hModule, hResource);
+        const void* pData = hGlobal != nullptr ? ::LockResource(hGlobal) : nullptr;
+        const bool bLoaded = pData != nullptr && m_xml.load_buffer(pData, dwSize);
+        if (hGlobal != nullptr) ::FreeResource(hGlobal);
+        return bLoaded;
+    }
+    // An integer identifier names nothing but an executable resource.
+    if (xml.IsId() || xml.m_lpstr == nullptr) return false;
+    return IsInlineMarkup(xml) ? m_xml.load_string(xml.m_lpstr) : m_xml.load_file(xml.m_lpstr);
+}
+
+bool CResourceManager::LoadResource(STRINGorID xml, LPCTSTR lpszType)
+{
+    return LoadDocument(xml, lpszType) && LoadResource(m_xml.root());
+}
+
+bool CResourceManager::LoadResource(CXmlNodeUI root)
+{
+    const CXmlNodeUI res = root.child(L"Res");
+    if (!res) return false;
+    for (CXmlNodeUI node = res.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != node_element_ui) continue;
+        const CXmlAttributeUI id = node.attribute(L"id");
+        const CXmlAttributeUI path = node.attribute(L"path");
+        if (!id || !path) continue;
+        const CSkinString name(node.name());
+        if (name.CompareNoCase(L"Image") == 0) AddPath(m_mImageHashMap, id.value(), path.value());
+        if (name.CompareNoCase(L"Xml") == 0) AddPath(m_mXmlHashMap, id.value(), path.value());
+    }
+    return true;
+}
+
+LPCTSTR CResourceManager::GetImagePath(LPCTSTR lpszId) const
+{
+    const CSkinString* pPath = StoredText(m_mImageHashMap, lpszId);
+    return pPath != nullptr ? pPath->GetData() : nullptr;
+}
+
+LPCTSTR CResourceManager::GetXmlPath(LPCTSTR lpszId) const
+{
+    const CSkinString* pPath = StoredText(m_mXmlHashMap, lpszId);
+    return pPath != nullptr ? pPath->GetData() : nullptr;
+}
+
+bool CResourceManager::LoadLanguage(LPCTSTR pstrXml)
+{
+    if (pstrXml == nullptr || !LoadDocument(pstrXml, nullptr)) return false;
+    const CXmlNodeUI res = m_xml.root().child(L"Res");
+    if (!res) return false;
+    for (CXmlNodeUI node = res.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != node_element_ui || CSkinString(node.name()).CompareNoCase(L"Text") != 0) continue;
+        const CXmlAttributeUI id = node.attribute(L"id");
+        const CXmlAttributeUI value = node.attribute(L"value");
+        if (id && value) SetText(id.value(), value.value());
+    }
+    return true;
+}
+
+LPCTSTR CResourceManager::GetText(LPCTSTR lpstrId, LPCTSTR lpstrType)
+{
+    if (lpstrId == nullptr) return L"";
+    const CSkinString* pText = StoredText(m_mTextResourceHashMap, lpstrId);
+    if (pText != nullptr) return pText->GetData();
+    if (m_pQueryInterface == nullptr) return lpstrId;
+    const LPCTSTR pstrAnswer = m_pQueryInterface->QueryControlText(lpstrId, lpstrType);
+    if (pstrAnswer == nullptr) return lpstrId;
+    SetText(lpstrId, pstrAnswer);
+    pText = StoredText(m_mTextResourceHashMap, lpstrId);
+    return pText != nullptr ? pText->GetData() : lpstrId;
+}
+
+void CResourceManager::ReloadText()
+{
+    if (m_pQueryInterface == nullptr) return;
+    for (int i = 0; i < m_mTextResourceHashMap.GetSize(); ++i) {
+        const LPCTSTR id = m_mTextResourceHashMap.GetAt(i);
+        const LPCTSTR pstrAnswer = m_pQueryInterface->QueryControlText(id, nullptr);
+        if (pstrAnswer != nullptr) *StoredText(m_mTextResourceHashMap, id) = pstrAnswer;
+    }
+}
+
+void CResourceManager::ResetResourceMap()
+{
+    DeleteTexts(m_mImageHashMap);
+    DeleteTexts(m_mXmlHashMap);
+    ResetTextMap();
+}
+
+void CResourceManager::ResetTextMap()
+{
+    DeleteTexts(m_mTextResourceHashMap);
+}
+
+void CResourceManager::SetTextQueryInterface(IQueryControlText* pInterface)
+{
+    m_pQueryInterface = pInterface;
+}
+
+void CResourceManager::SetLanguage(LPCTSTR pstrLanguage)
+{
+    m_strLanguage = pstrLanguage;
+}
+
+void CResourceManager::SetText(LPCTSTR lpstrId, LPCTSTR lpstrText)
+{
+    CSkinString* pText = StoredText(m_mTextResourceHashMap, lpstrId);
+    if (pText != nullptr) {
+        *pText = lpstrText;
+        return;
+    }
+    auto stored = std::make_unique<CSkinString>(lpstrText);
+    if (m_mTextResourceHashMap.Insert(lpstrId, stored.get())) static_cast<void>(stored.release());
 }
 
 }  // namespace SkinUI

@@ -2,6 +2,9 @@
 // images and language files are read from.
 #include "core/PaintManagerUI.h"
 
+#include "skin/ResourceFile.h"
+#include "skin/ZipArchive.h"
+
 namespace SkinUI {
 
 HINSTANCE CPaintManagerUI::m_hInstance = nullptr;
@@ -10,8 +13,7 @@ CSkinString CPaintManagerUI::m_pStrResourcePath;
 CSkinString CPaintManagerUI::m_pStrResourceZip;
 CSkinString CPaintManagerUI::m_pStrResourceZipPwd;
 bool CPaintManagerUI::m_bCachedResourceZip = false;
-LPVOID CPaintManagerUI::m_pResourceZipData = nullptr;
-unsigned int CPaintManagerUI::m_nResourceZipSize = 0;
+HZIPARCHIVE CPaintManagerUI::m_hResourceZip = nullptr;
 int CPaintManagerUI::m_nResType = 0;
 
 namespace {
@@ -87,21 +89,37 @@ int CPaintManagerUI::GetResourceType()
 void CPaintManagerUI::SetResourceZip(LPCTSTR pstrZip, bool bCachedResourceZip, LPCTSTR password)
 {
     if (m_pStrResourceZip == pstrZip && m_bCachedResourceZip == bCachedResourceZip) return;
-    m_pStrResourceZip = pstrZip;
+    // Copied first: the texts may be the current settings themselves.
+    const CSkinString name(pstrZip);
+    const CSkinString pwd(password);
+    CloseResourceZip();
+    m_pStrResourceZip = name;
     m_bCachedResourceZip = bCachedResourceZip;
-    m_pStrResourceZipPwd = password;
-    m_pResourceZipData = nullptr;
-    m_nResourceZipSize = 0;
+    m_pStrResourceZipPwd = pwd;
+    if (!bCachedResourceZip) return;
+    const std::string ansiPassword = ZipPasswordToAnsi(m_pStrResourceZipPwd);
+    m_hResourceZip = OpenZipArchive(CResourceFile::GetArchivePath(), ansiPassword.c_str());
 }
 
 void CPaintManagerUI::SetResourceZip(LPVOID pVoid, unsigned int len, LPCTSTR password)
 {
     if (m_pStrResourceZip == kMemoryZipName) return;
+    const CSkinString pwd(password);
+    CloseResourceZip();
     m_pStrResourceZip = kMemoryZipName;
     m_bCachedResourceZip = true;
-    m_pStrResourceZipPwd = password;
-    m_pResourceZipData = pVoid;
-    m_nResourceZipSize = len;
+    m_pStrResourceZipPwd = pwd;
+    const std::string ansiPassword = ZipPasswordToAnsi(m_pStrResourceZipPwd);
+    m_hResourceZip = OpenZipArchive(pVoid, len, ansiPassword.c_str());
+}
+
+void CPaintManagerUI::CloseResourceZip()
+{
+    ReleaseZip(m_hResourceZip);
+    m_hResourceZip = nullptr;
+    m_pStrResourceZip.Empty();
+    m_pStrResourceZipPwd.Empty();
+    m_bCachedResourceZip = false;
 }
 
 const CSkinString& CPaintManagerUI::GetResourceZip()
@@ -112,6 +130,11 @@ const CSkinString& CPaintManagerUI::GetResourceZip()
 const CSkinString& CPaintManagerUI::GetResourceZipPwd()
 {
     return m_pStrResourceZipPwd;
+}
+
+HZIPARCHIVE CPaintManagerUI::GetResourceZipHandle()
+{
+    return m_hResourceZip;
 }
 
 bool CPaintManagerUI::IsCachedResourceZip()
