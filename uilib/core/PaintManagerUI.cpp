@@ -624,9 +624,15 @@ void CPaintManagerUI::MessageLoop()
 {
     MSG msg = {};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+}
+
+bool CPaintManagerUI::TranslateMessage(const LPMSG)
+{
+    return false;
 }
 
 void CPaintManagerUI::Term()

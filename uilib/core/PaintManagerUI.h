@@ -176,6 +176,8 @@ public:
 
     // Runs the UI thread's message loop until WM_QUIT.
     static void MessageLoop();
+    // Offers a message to the managers' pre-message filters and accelerators; true when one consumed it.
+    static bool TranslateMessage(const LPMSG pMsg);
     // Releases the process-wide tables at library shutdown.
     static void Term();
 
