@@ -13,7 +13,7 @@ namespace SkinUI {
 // - with no resource ZIP configured, the file at resource folder + name;
 // - with a ZIP, the archive entry of that name, backslashes taken as forward slashes and letter case
 //   ignored (the resource folder is not put in front of it). A cached archive is the one kept open by
-//   the settings; an uncached one is opened from resource folder + ZIP name for this read only.
+//   the settings; an uncached one is opened from GetArchivePath() for this read only.
 // The name is never tried as a path of its own: callers that allow that (images) do it themselves.
 class SKINUI_API CResourceFile {
 public:
