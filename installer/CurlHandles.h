@@ -1,0 +1,21 @@
+// Owning wrappers for libcurl handles.
+#pragma once
+
+#include "core/Handles.h"
+
+#include <curl/curl.h>
+
+struct TCurlEasyTraits {
+    using Handle = CURL*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { curl_easy_cleanup(h); }
+};
+
+struct TCurlSlistTraits {
+    using Handle = curl_slist*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { curl_slist_free_all(h); }
+};
+
+using CCurlEasy = SkinUI::CUniqueHandle<TCurlEasyTraits>;
+using CCurlSlist = SkinUI::CUniqueHandle<TCurlSlistTraits>;

@@ -1,0 +1,35 @@
+// The address query: where the setup program and the offline package are downloaded from.
+#pragma once
+
+#include "ServiceConfig.h"
+#include "StackString.h"
+
+#include <string>
+
+using CUrlBuffer = CStackString<520>;
+
+// Asks the maker's web service (GET /quilra/getDownUrl?softType=VEXMORA) for the address of the online
+// setup program and of the offline package. The reply is JSON: "state" 0 (or missing) and "data", the
+// address record as an object or as a JSON text holding one, with the texts "onlineUrl" and
+// "offlineUrl". Both must be https addresses: one is downloaded and run elevated, the other opened by
+// the shell. Anything else, or no reply within the query time-out, gives the defaults on the download
+// server. Addresses longer than 519 units are cut to fit their buffers.
+class CDownloadUrlQuery {
+public:
+    explicit CDownloadUrlQuery(const TServiceConfig& config) : m_config(config) {}
+
+    // Fills both addresses from the service, or both from the defaults; true when they came from the
+    // service. Blocks for at most the query time-out.
+    bool QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const;
+
+    // Takes both addresses from a reply body; false when it does not give them (the buffers may then
+    // hold anything).
+    static bool ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl);
+    // <download origin>/down/down?path=vexmora_online.exe and ...vexmora_offline.exe.
+    void StoreDefaults(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const;
+
+private:
+    bool FetchReply(std::string& strReply) const;
+
+    const TServiceConfig m_config;
+};

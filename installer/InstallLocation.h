@@ -1,0 +1,34 @@
+// The installer's places on disk and the settings it records after a successful installation.
+#pragma once
+
+#include "StackString.h"
+
+using CPathBuffer = CStackString<MAX_PATH>;
+
+// Derives the download folder, the download target and the installation folder from the drive of the
+// user's desktop and the folder the user chose, and writes the language INI value and the registry
+// value "Path". A path that does not fit its 260-unit buffer is refused, never cut.
+class CInstallLocation {
+public:
+    // The first unit of the desktop folder's path, or 0 when there is none.
+    static wchar_t DesktopDriveLetter();
+
+    // downloadDir = <drive>:\quilra, created when missing (that one level); downloadTarget =
+    // downloadDir\vexmora_online.exe. False without a desktop drive or when the folder is not there.
+    static bool PrepareDownloadFolder(CPathBuffer& downloadDir, CPathBuffer& downloadTarget);
+    // <drive>:\Program Files (x86)\quilra\Vexmora\ ; false without a desktop drive.
+    static bool DefaultInstallDir(CPathBuffer& installDir);
+    // The installation folder for the text of the folder box: the text and a separator when it contains
+    // "Vexmora" (case-sensitive), otherwise the text followed by \Vexmora\ . False, leaving installDir
+    // as it was, when the text is empty or the folder is longer than the setup command line allows.
+    static bool InstallDirFromText(LPCWSTR pszText, CPathBuffer& installDir);
+
+    // <drive>:\quilra\Vexmora\Configures.ini ; false without a desktop drive.
+    static bool SettingsIniFile(CPathBuffer& iniFile);
+    // [Language] LanguageType=1 for Simplified Chinese (2052), 0 for any other language. The file's
+    // folder is not created; false when the write fails.
+    static bool WriteLanguageSetting(LPCWSTR pszIniFile, LANGID langId);
+    // Sets the REG_SZ value "Path" of Software\quilra\Vexmora below hRoot to the folder, when that key
+    // exists (it is never created here); false otherwise.
+    static bool WriteInstallPath(LPCWSTR pszInstallDir, HKEY hRoot = HKEY_LOCAL_MACHINE);
+};

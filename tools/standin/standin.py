@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""A local stand-in for the maker's web service, its download server and the public IP-lookup service.
+
+HTTPS on 127.0.0.1 only, Python standard library plus the openssl command (for the certificates, see
+certs.py). Paths answered:
+  GET  /quilra/getDownUrl?softType=VEXMORA   the download addresses, as JSON
+  GET  /down/down?path=NAME                  vexmora_online.exe (the sample setup program),
+                                             vexmora_offline.exe, or blob-<bytes>.bin (generated data)
+  GET  /cityjson/getip.aspx                  the public address, in a reply holding "cip":
+  POST /client/userOperating                 a usage report; each body becomes one line of --log
+  GET  /cn/license-agreement.html            the licence page
+
+A scenario makes the service misbehave on purpose. --scenario sets it for the main port; a request
+path starting with /s/<scenario>/ sets it for that request alone, so one running stand-in serves every
+case of a test program. Besides the main port it always opens:
+  alt_port        the same service on a second origin (redirect target)
+  untrusted_port  a certificate from an authority nobody trusts
+  wronghost_port  a trusted certificate made out to another host name
+  silent_port     accepts connections and never says a word
+  refuse_port     bound but not listening, so connections are refused
+When everything listens it prints one line:
+  standin ready port=P alt_port=A untrusted_port=U wronghost_port=W silent_port=S refuse_port=R
+It runs until SIGTERM or SIGINT, or with --watch-parent until the process that started it is gone.
+"""
+
+import argparse
+import http.server
+import json
+import os
+import random
+import signal
+import socket
+import socketserver
+import ssl
+import struct
+import sys
+import threading
+import urllib.parse
+
+import certs
+
+# Scenarios a single request can take (path prefix /s/<name>/ or --scenario).
+REQUEST_SCENARIOS = {
+    "ok": "behaves (the address record comes as a JSON text inside \"data\")",
+    "data-object": "address reply with \"data\" as an object",
+    "no-state": "address reply without \"state\"",
+    "state1": "address reply with \"state\" 1",
+    "one-member": "address record with \"onlineUrl\" only",
+    "long-url": "\"onlineUrl\" of 600 characters",
+    "http-url": "\"onlineUrl\" with the scheme http",
+    "bad-json": "address reply that is not JSON",
+    "404": "every answer is 404 with an HTML page",
+    "500": "every answer is 500 with an HTML page",
+    "stall": "headers are sent, then nothing more",
+    "slow": "the body trickles at 100 bytes a second",
+    "pause-half": "the body pauses 1.5 seconds halfway",
+    "truncated": "half the announced body, then the connection closes",
+    "reset": "half the announced body, then a connection reset",
+    "no-length": "the body comes in chunks, without a length header",
+    "redirect": "302 to the same path on alt_port",
+    "redirect-loop": "302 to the very same address, forever",
+    "redirect-http": "302 to the same path with the scheme http",
+    "setup-fail": "the sample setup program exits with code 1",
+    "setup-hang": "the sample setup program never ends",
+    "setup-chatty": "the sample setup program writes a megabyte of output first",
+    "ip-v6": "the lookup answers an IPv6 address",
+    "ip-unquoted": "the lookup answers the address without quotes",
+    "ip-inject": "the lookup answer would break a JSON body",
+    "ip-name": "the lookup answers a host name instead of an address",
+    "ip-nomarker": "the lookup answer has no \"cip\": member",
+    "ip-nocomma": "the lookup answer ends right after the address",
+}
+# Scenarios of a whole port (--scenario only; the extra ports offer them all the time).
+CONNECTION_SCENARIOS = {
+    "refuse": "the port refuses connections",
+    "untrusted": "the certificate comes from an authority nobody trusts",
+    "wronghost": "the certificate is made out to another host name",
+    "silent": "connections are accepted and never answered",
+}
+
+SETUP_VARIANTS = {
+    "setup-fail": "vexmora_online_fail.exe",
+    "setup-hang": "vexmora_online_hang.exe",
+    "setup-chatty": "vexmora_online_chatty.exe",
+}
+LOOKUP_REPLIES = {
+    "ok": 'var returnCitySN = {"cip": "203.0.113.5", "cid": "00", "cname": "stand-in"};',
+    "ip-v6": 'var returnCitySN = {"cip": "2001:db8::5", "cid": "00", "cname": "stand-in"};',
+    "ip-unquoted": '{"cip":198.51.100.7,"cid":"00"}',
+    "ip-inject": '{"cip": 1}{"x": 2, "cid": "00"}',
+    "ip-name": '{"cip": "localhost", "cid": "00"}',
+    "ip-nomarker": '{"ip": "203.0.113.5", "cid": "00"}',
+    "ip-nocomma": '{"cip": "203.0.113.5"}',
+}
+LICENCE_PAGE = b"<!DOCTYPE html><html><head><title>Vexmora licence</title></head>" \
+               b"<body><h1>Vexmora licence agreement</h1><p>Stand-in text.</p></body></html>\n"
+OFFLINE_PACKAGE = b"Vexmora offline package stand-in\n"
+ERROR_PAGE = b"<!DOCTYPE html><html><body><h1>%d</h1></body></html>\n"
+
+# Generated download data: one fixed pseudo-random mebibyte, repeated.
+BLOCK = random.Random(7).randbytes(1 << 20)
+CHUNK = 256 * 1024
+HANDSHAKE_TIMEOUT = 15
+IDLE_TIMEOUT = 120
+# How long a stalled answer or a silent connection is held at most.
+HOLD_SECONDS = 600
+SLOW_BYTES = 100
+
+stop = threading.Event()
+
+
+class Body:
+    """A reply body of known length, read piece by piece."""
+
+    def __init__(self, data=None, length=None):
+        self.data = data
+        self.length = len(data) if data is not None else length
+
+    def piece(self, offset, size):
+        if self.data is not None:
+            return self.data[offset:offset + size]
+        start = offset % len(BLOCK)
+        size = min(size, len(BLOCK) - start)
+        return BLOCK[start:start + size]
+
+
+class PostLog:
+    """Each posted usage report as one line; line breaks inside a body are written as \\r and \\n."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        if path:
+            open(path, "wb").close()
+
+    def add(self, body):
+        if not self.path:
+            return
+        line = body.replace(b"\r", b"\\r").replace(b"\n", b"\\n") + b"\n"
+        with self.lock, open(self.path, "ab") as f:
+            f.write(line)
+
+
+def split_scenario(path, default):
+    if path.startswith("/s/"):
+        name, _, rest = path[3:].partition("/")
+        return name, "/" + rest
+    return default, path
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VexmoraStandIn/1"
+
+    def log_message(self, fmt, *args):
+        if self.server.standin.verbose:
+            sys.stderr.write("standin %d: %s\n" % (self.server.server_address[1], fmt % args))
+
+    def do_GET(self):
+        self.dispatch(b"")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.dispatch(self.rfile.read(length) if length > 0 else b"")
+
+    def dispatch(self, body):
+        scenario, path = split_scenario(self.path, self.server.scenario)
+        url = urllib.parse.urlsplit(path)
+        query = urllib.parse.parse_qs(url.query)
+        if url.path == "/client/userOperating" and self.command == "POST":
+            self.server.standin.log.add(body)
+        if scenario in ("404", "500"):
+            status = int(scenario)
+            return self.reply(status, Body(ERROR_PAGE % status), "text/html", scenario)
+        if scenario.startswith("redirect"):
+            return self.redirect(scenario, path)
+        if url.path == "/quilra/getDownUrl" and query.get("softType") == ["VEXMORA"]:
+            return self.reply(200, Body(self.address_reply(scenario)), "application/json", scenario)
+        if url.path == "/down/down" and "path" in query:
+            return self.download(query["path"][0], scenario)
+        if url.path == "/cityjson/getip.aspx":
+            text = LOOKUP_REPLIES.get(scenario, LOOKUP_REPLIES["ok"])
+            return self.reply(200, Body(text.encode()), "application/javascript", scenario)
+        if url.path == "/client/userOperating" and self.command == "POST":
+            return self.reply(200, Body(b'{"state":0}'), "application/json", scenario)
+        if url.path == "/cn/license-agreement.html":
+            return self.reply(200, Body(LICENCE_PAGE), "text/html", scenario)
+        self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+
+    def origin(self, port=None):
+        return "https://127.0.0.1:%d" % (port or self.server.server_address[1])
+
+    def address_reply(self, scenario):
+        if scenario == "bad-json":
+            return b'{"state":0,"data":{"onlineUrl":'
+        down = self.origin() + "/down/down?path="
+        record = {"onlineUrl": down + "vexmora_online.exe", "offlineUrl": down + "vexmora_offline.exe"}
+        if scenario == "one-member":
+            del record["offlineUrl"]
+        elif scenario == "long-url":
+            url = record["onlineUrl"] + "&pad="
+            record["onlineUrl"] = url + "x" * (600 - len(url))
+        elif scenario == "http-url":
+            record["onlineUrl"] = record["onlineUrl"].replace("https:", "http:", 1)
+        reply = {"state": 1 if scenario == "state1" else 0}
+        if scenario == "no-state":
+            del reply["state"]
+        reply["data"] = record if scenario == "data-object" else json.dumps(record)
+        return json.dumps(reply).encode()
+
+    def download(self, name, scenario):
+        if name == "vexmora_online.exe":
+            setup_dir = self.server.standin.setup_dir
+            path = os.path.join(setup_dir or "", SETUP_VARIANTS.get(scenario, name))
+            if not setup_dir or not os.path.isfile(path):
+                return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+            with open(path, "rb") as f:
+                return self.reply(200, Body(f.read()), "application/octet-stream", scenario)
+        if name == "vexmora_offline.exe":
+            return self.reply(200, Body(OFFLINE_PACKAGE), "application/octet-stream", scenario)
+        if name.startswith("blob-") and name.endswith(".bin") and name[5:-4].isdigit():
+            return self.reply(200, Body(length=int(name[5:-4])), "application/octet-stream", scenario)
+        self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+
+    def redirect(self, scenario, path):
+        if scenario == "redirect":
+            target = self.origin(self.server.standin.ports["alt_port"]) + path
+        elif scenario == "redirect-http":
+            target = "http://127.0.0.1:%d%s" % (self.server.server_address[1], path)
+        else:
+            target = self.origin() + self.path
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def reply(self, status, body, content_type, scenario):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        if scenario == "no-length":
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(body.length))
+        self.end_headers()
+        if scenario == "stall":
+            self.close_connection = True
+            stop.wait(HOLD_SECONDS)
+            return
+        end = body.length // 2 if scenario in ("truncated", "reset") else body.length
+        self.send_body(body, end, scenario)
+        if scenario in ("truncated", "reset"):
+            self.close_connection = True
+            if scenario == "reset":
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+    def send_body(self, body, end, scenario):
+        offset = 0
+        paused = scenario != "pause-half"
+        while offset < end and not stop.is_set():
+            size = min(CHUNK, end - offset)
+            if not paused:
+                size = min(size, body.length // 2 - offset)
+            if scenario == "slow":
+                size = min(SLOW_BYTES, size)
+            self.write(body.piece(offset, size), scenario)
+            offset += size
+            if scenario == "slow":
+                stop.wait(1)
+            if not paused and offset >= body.length // 2:
+                paused = True
+                stop.wait(1.5)
+        if scenario == "no-length":
+            self.write(b"", scenario)
+
+    def write(self, data, scenario):
+        if scenario == "no-length":
+            data = b"%x\r\n%s\r\n" % (len(data), data)
+        self.wfile.write(data)
+
+
+class TlsServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    """HTTPS with the TLS handshake done on the connection's own thread."""
+
+    daemon_threads = True
+    block_on_close = False
+
+    def __init__(self, port, context, scenario, standin):
+        self.context = context
+        self.scenario = scenario
+        self.standin = standin
+        super().__init__(("127.0.0.1", port), Handler)
+
+    def server_bind(self):
+        # Skips the host-name lookup of HTTPServer.server_bind.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
+
+    def finish_request(self, request, client_address):
+        request.settimeout(HANDSHAKE_TIMEOUT)
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return
+        try:
+            tls.settimeout(IDLE_TIMEOUT)
+            self.RequestHandlerClass(tls, client_address, self)
+        except (OSError, ssl.SSLError) as error:
+            if self.standin.verbose:
+                sys.stderr.write("standin %d: connection ended: %r\n" % (self.server_address[1], error))
+        finally:
+            tls.close()
+
+    def handle_error(self, request, client_address):
+        if self.standin.verbose:
+            super().handle_error(request, client_address)
+
+
+class SilentServer:
+    """Accepts connections and holds them without a word until the stand-in stops."""
+
+    def __init__(self, port):
+        self.socket = socket.create_server(("127.0.0.1", port))
+        self.server_address = self.socket.getsockname()
+        self.held = []
+
+    def serve_forever(self):
+        self.socket.settimeout(0.5)
+        while not stop.is_set():
+            try:
+                self.held.append(self.socket.accept()[0])
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+
+    def shutdown(self):
+        for s in self.held:
+            s.close()
+        self.socket.close()
+
+
+class RefusingPort:
+    """A bound socket that never listens: connections to it are refused, and no one else takes the port."""
+
+    def __init__(self, port):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", port))
+        self.server_address = self.socket.getsockname()
+
+    def serve_forever(self):
+        stop.wait()
+
+    def shutdown(self):
+        self.socket.close()
+
+
+class StandIn:
+    def __init__(self, args):
+        self.verbose = args.verbose
+        self.setup_dir = args.setup_dir
+        self.log = PostLog(args.log)
+        cert_dir = certs.ensure(args.cert_dir)
+        trusted = self.context(cert_dir, "server")
+        self.servers = {}
+        self.servers["port"] = self.make(args.port, args.scenario, trusted, cert_dir)
+        self.servers["alt_port"] = TlsServer(0, trusted, "ok", self)
+        self.servers["untrusted_port"] = TlsServer(0, self.context(cert_dir, "untrusted"), "ok", self)
+        self.servers["wronghost_port"] = TlsServer(0, self.context(cert_dir, "wronghost"), "ok", self)
+        self.servers["silent_port"] = SilentServer(0)
+        self.servers["refuse_port"] = RefusingPort(0)
+        self.ports = {name: s.server_address[1] for name, s in self.servers.items()}
+
+    @staticmethod
+    def context(cert_dir, name):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(cert_dir, name + ".pem"), os.path.join(cert_dir, name + ".key"))
+        return context
+
+    def make(self, port, scenario, trusted, cert_dir):
+        if scenario == "refuse":
+            return RefusingPort(port)
+        if scenario == "silent":
+            return SilentServer(port)
+        if scenario in ("untrusted", "wronghost"):
+            return TlsServer(port, self.context(cert_dir, scenario), "ok", self)
+        return TlsServer(port, trusted, scenario, self)
+
+    def run(self):
+        threads = [threading.Thread(target=s.serve_forever, daemon=True) for s in self.servers.values()]
+        for t in threads:
+            t.start()
+        print("standin ready " + " ".join("%s=%d" % item for item in self.ports.items()), flush=True)
+        stop.wait()
+        for s in self.servers.values():
+            s.shutdown()
+
+
+def watch_parent():
+    parent = os.getppid()
+    while not stop.wait(1):
+        if os.getppid() != parent:
+            stop.set()
+
+
+def main():
+    scenarios = "\n".join("  %-14s %s" % item for item in {**REQUEST_SCENARIOS, **CONNECTION_SCENARIOS}.items())
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter,
+                                     epilog="scenarios:\n" + scenarios)
+    parser.add_argument("--port", type=int, default=0, help="main port (default: any free port)")
+    parser.add_argument("--scenario", default="ok", choices=sorted({**REQUEST_SCENARIOS, **CONNECTION_SCENARIOS}))
+    parser.add_argument("--cert-dir", default=certs.default_dir(), help="certificate cache (default: %(default)s)")
+    parser.add_argument("--setup-dir", help="folder with vexmora_online.exe and its variants")
+    parser.add_argument("--log", help="file that receives each posted usage report as a line")
+    parser.add_argument("--make-certs", action="store_true", help="only make the certificates, print the folder")
+    parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    parser.add_argument("--watch-parent", action="store_true", help="stop when the starting process is gone")
+    args = parser.parse_args()
+    if args.make_certs:
+        print(certs.ensure(args.cert_dir))
+        return 0
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, lambda *_: stop.set())
+    if args.watch_parent:
+        threading.Thread(target=watch_parent, daemon=True).start()
+    StandIn(args).run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
