@@ -111,4 +111,59 @@ struct TStdioFileTraits {
 using CFileHandle = CUniqueHandle<TFileHandleTraits>;
 using CStdioFile = CUniqueHandle<TStdioFileTraits>;
 
+// Windows the owner creates and destroys itself (a window destroyed with its owner window is skipped).
+struct TWindowTraits {
+    using Handle = HWND;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h)
+    {
+        if (::IsWindow(h)) ::DestroyWindow(h);
+    }
+};
+
+// Fonts registered with AddFontMemResourceEx.
+struct TFontMemResourceTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::RemoveFontMemResourceEx(h); }
+};
+
+using CWindowHandle = CUniqueHandle<TWindowTraits>;
+using CFontMemResourceHandle = CUniqueHandle<TFontMemResourceTraits>;
+
+// A window's device context from GetDC (the screen's for a null window), released with ReleaseDC.
+class SKINUI_API CWindowDC {
+public:
+    CWindowDC() = default;
+    explicit CWindowDC(HWND hWnd) : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)) {}
+    ~CWindowDC() { Reset(); }
+    CWindowDC(CWindowDC&& other) noexcept
+        : m_hWnd(std::exchange(other.m_hWnd, nullptr)), m_hDC(std::exchange(other.m_hDC, nullptr))
+    {
+    }
+    CWindowDC& operator=(CWindowDC&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_hWnd = std::exchange(other.m_hWnd, nullptr);
+            m_hDC = std::exchange(other.m_hDC, nullptr);
+        }
+        return *this;
+    }
+    CWindowDC(const CWindowDC&) = delete;
+    CWindowDC& operator=(const CWindowDC&) = delete;
+
+    HDC Get() const { return m_hDC; }
+    void Reset()
+    {
+        if (m_hDC != nullptr) ::ReleaseDC(m_hWnd, m_hDC);
+        m_hWnd = nullptr;
+        m_hDC = nullptr;
+    }
+
+private:
+    HWND m_hWnd = nullptr;
+    HDC m_hDC = nullptr;
+};
+
 }  // namespace SkinUI

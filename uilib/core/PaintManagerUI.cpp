@@ -1,127 +1,57 @@
+// The paint manager's life cycle, tree hosting, layout and painting, window settings and window messages.
+// Input, focus, timers and notifications are in PaintManagerInput.cpp, the resource tables in
+// PaintManagerResources.cpp and the resource locations in skin/ResourceSettings.cpp.
 #include "core/PaintManagerUI.h"
 
 #include "control/ControlUI.h"
+#include "render/RenderClip.h"
+#include "render/RenderEngine.h"
 #include "skin/LangManagerUI.h"
-#include "skin/ResourceManager.h"
 
 // gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.
 #include <objidl.h>
 
 #include <gdiplus.h>
+#include <windowsx.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace SkinUI {
 
-CPaintManagerUI::CPaintManagerUI() : m_pLangManager(new CLangManagerUI) {}
-
-CPaintManagerUI::~CPaintManagerUI()
-{
-    delete m_pLangManager;
-    ReleaseControlTree();
-}
-
-void CPaintManagerUI::Init(HWND hWnd, LPCTSTR)
-{
-    m_hWndPaint = hWnd;
-}
-
-void CPaintManagerUI::Invalidate()
-{
-    if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
-}
-
 namespace {
 
-// The window message that drains delayed clean-up and the notification queue.
-constexpr UINT WM_ASYNC_NOTIFY = WM_APP + 1;
-// System timer ids cycle through 0 ... 239; higher ids stay free for the application.
-constexpr UINT kTimerIdCount = 240;
+// Frames the painted areas when the update rectangle is shown.
+CPenHandle g_hUpdateRectPen;
 
-struct TTimerEntry {
-    CControlUI* pSender;
-    UINT nLocalID;
-    HWND hWnd;
-    UINT uWinTimer;
-    bool bKilled;
+// Base of the messages a host reflects back to the child window that sent them.
+constexpr UINT kReflectBase = WM_USER + 0x1C00;
+
+struct TFindClass {
+    LPCTSTR pstrClass;
+    CStdPtrArray* pFound;
 };
 
-struct TTabSearch {
-    CControlUI* pFocus;
-    CControlUI* pLast;
-    bool bForward;
-    bool bNextIsIt;
+struct TFindUpdate {
+    CStdPtrArray* pFound;
 };
 
-// The DC of a window (the screen for null), released again at the end of the scope.
-class CWindowDC {
-public:
-    explicit CWindowDC(HWND hWnd) : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)) {}
-    ~CWindowDC() { ::ReleaseDC(m_hWnd, m_hDC); }
-    CWindowDC(const CWindowDC&) = delete;
-    CWindowDC& operator=(const CWindowDC&) = delete;
-    HDC Get() const { return m_hDC; }
-
-private:
-    HWND m_hWnd;
-    HDC m_hDC;
-};
-
-CSkinString* StringAt(const CStdStringPtrMap& map, LPCTSTR key)
+bool IsSameClass(CControlUI* pControl, LPCTSTR pstrClass)
 {
-    return static_cast<CSkinString*>(map.Find(key));
-}
-
-// Stores a copy of the text under the key, freeing the text it replaces.
-void SetStringEntry(CStdStringPtrMap& map, LPCTSTR key, LPCTSTR text)
-{
-    auto* pNew = new CSkinString(text);
-    auto* pOld = static_cast<CSkinString*>(map.Set(key, pNew));
-    if (pOld == pNew) {
-        delete pNew;
-    } else {
-        delete pOld;
-    }
-}
-
-void FreeStringTable(CStdStringPtrMap& map)
-{
-    for (int i = 0; i < map.GetSize(); ++i) {
-        delete static_cast<CSkinString*>(map.Find(map.GetAt(i), false));
-    }
-    map.RemoveAll();
-}
-
-// The stock GUI font with the default character set.
-void CreateStockDefaultFont(TFontInfo& info)
-{
-    LOGFONTW lf = {};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    info.id = -1;
-    info.hFont = ::CreateFontIndirectW(&lf);
-    info.sFontName = lf.lfFaceName;
-    info.iSize = -lf.lfHeight;
-    info.bBold = lf.lfWeight >= FW_BOLD;
-    info.bUnderline = lf.lfUnderline != FALSE;
-    info.bItalic = lf.lfItalic != FALSE;
-    info.tm = TEXTMETRICW{};
-}
-
-void ReleaseFont(TFontInfo& info)
-{
-    if (info.hFont != nullptr) ::DeleteObject(info.hFont);
-    info = TFontInfo{};
+    return std::wcscmp(pstrClass, L"*") == 0 || std::wcscmp(pControl->GetClass(), pstrClass) == 0;
 }
 
 }  // namespace
 
-TResInfo CPaintManagerUI::m_SharedResInfo;
-short CPaintManagerUI::m_H = 180;
-short CPaintManagerUI::m_S = 100;
-short CPaintManagerUI::m_L = 100;
-bool CPaintManagerUI::m_bUseHSL = false;
+CStdPtrArray CPaintManagerUI::m_aPreMessages;
+CStdPtrArray CPaintManagerUI::m_aPlugins;
+IScriptManager* CPaintManagerUI::m_pSharedScriptEngine = nullptr;
+CREATESCRIPTENGINE CPaintManagerUI::m_funCreateScriptEngine = nullptr;
+DELETESCRIPTENGINE CPaintManagerUI::m_funDeleteScriptEngine = nullptr;
+int CPaintManagerUI::UIDESIGNMODE = 0;
+int CPaintManagerUI::UIDESIGNPREVIEW = 0;
 
 CPaintManagerUI::CGdiplusSession::CGdiplusSession()
 {
@@ -134,29 +64,360 @@ CPaintManagerUI::CGdiplusSession::~CGdiplusSession()
     if (m_token != 0) Gdiplus::GdiplusShutdown(m_token);
 }
 
-CPaintManagerUI::CQueueLock::CQueueLock()
+CPaintManagerUI::CPaintManagerUI() : m_pLangManager(std::make_unique<CLangManagerUI>())
 {
-    ::InitializeCriticalSectionAndSpinCount(&m_cs, 5000);
+    if (m_SharedResInfo.m_DefaultFontInfo.sFontName.IsEmpty()) InitSharedDefaults();
+    m_ResInfo.m_dwDefaultDisabledColor = m_SharedResInfo.m_dwDefaultDisabledColor;
+    m_ResInfo.m_dwDefaultFontColor = m_SharedResInfo.m_dwDefaultFontColor;
+    m_ResInfo.m_dwDefaultLinkFontColor = m_SharedResInfo.m_dwDefaultLinkFontColor;
+    m_ResInfo.m_dwDefaultLinkHoverFontColor = m_SharedResInfo.m_dwDefaultLinkHoverFontColor;
+    m_ResInfo.m_dwDefaultSelectedBkColor = m_SharedResInfo.m_dwDefaultSelectedBkColor;
+    CShadowUI::Initialize(m_hInstance);
+    for (const auto& format : {std::pair<CLIPFORMAT, DWORD>{CF_BITMAP, TYMED_GDI},
+                               {CF_DIB, TYMED_HGLOBAL},
+                               {CF_HDROP, TYMED_HGLOBAL},
+                               {CF_ENHMETAFILE, TYMED_ENHMF}}) {
+        AddSupportedFormat(FORMATETC{format.first, nullptr, DVASPECT_CONTENT, -1, format.second});
+    }
 }
 
-CPaintManagerUI::CQueueLock::~CQueueLock()
+void CPaintManagerUI::InitSharedDefaults()
 {
-    ::DeleteCriticalSection(&m_cs);
+    const TResInfo defaults;
+    m_SharedResInfo.m_dwDefaultDisabledColor = defaults.m_dwDefaultDisabledColor;
+    m_SharedResInfo.m_dwDefaultFontColor = defaults.m_dwDefaultFontColor;
+    m_SharedResInfo.m_dwDefaultLinkFontColor = defaults.m_dwDefaultLinkFontColor;
+    m_SharedResInfo.m_dwDefaultLinkHoverFontColor = defaults.m_dwDefaultLinkHoverFontColor;
+    m_SharedResInfo.m_dwDefaultSelectedBkColor = defaults.m_dwDefaultSelectedBkColor;
+
+    TFontInfo& info = m_SharedResInfo.m_DefaultFontInfo;
+    LOGFONTW lf = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    ReleaseFont(info);
+    info.hFont = ::CreateFontIndirectW(&lf);
+    info.sFontName = lf.lfFaceName;
+    info.iSize = -lf.lfHeight;
+    info.bBold = lf.lfWeight >= FW_BOLD;
+    info.bUnderline = lf.lfUnderline != FALSE;
+    info.bItalic = lf.lfItalic != FALSE;
+
+    if (!g_hUpdateRectPen) g_hUpdateRectPen.Reset(::CreatePen(PS_SOLID, 1, RGB(220, 0, 0)));
+    ::InitCommonControls();
 }
 
-void CPaintManagerUI::CQueueLock::lock()
+CPaintManagerUI::~CPaintManagerUI()
 {
-    ::EnterCriticalSection(&m_cs);
+    RevokeDragDrop();
+    m_pLangManager.reset();
+    DeleteDelayedCleanup();
+    DeleteAsyncNotifyQueue();
+    m_mNameHash.RemoveAll();
+    delete m_pRoot;
+    m_pRoot = nullptr;
+    ReleaseFont(m_ResInfo.m_DefaultFontInfo);
+    RemoveWindowResources();
+    RemoveAllDrawInfos();
+    m_hwndTooltip.Reset();
+    m_aFonts.clear();
+    ReleaseOffscreen();
+    m_dcPaint.Reset();
+    const int iIndex = m_aPreMessages.Find(this);
+    if (iIndex >= 0) m_aPreMessages.Remove(iIndex);
 }
 
-void CPaintManagerUI::CQueueLock::unlock()
+void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
 {
-    ::LeaveCriticalSection(&m_cs);
+    m_mNameHash.Resize(83);
+    RemoveWindowResources();
+    m_sName = pstrName != nullptr ? pstrName : L"";
+    if (m_hWndPaint != hWnd) {
+        m_hWndPaint = hWnd;
+        m_dcPaint = hWnd != nullptr ? CWindowDC(hWnd) : CWindowDC();
+        ReleaseOffscreen();
+        // Listed once however often Init runs: a manager listed twice would stay listed after its death.
+        if (hWnd != nullptr && m_aPreMessages.Find(this) < 0) m_aPreMessages.Add(this);
+    }
+    SetTargetWnd(hWnd);
+    InitDragDrop();
+}
+
+void CPaintManagerUI::RemoveWindowResources()
+{
+    RemoveAllFonts(false);
+    RemoveAllImages(false);
+    RemoveAllStyle(false);
+    RemoveAllDefaultAttributeList(false);
+    RemoveAllWindowCustomAttribute();
+    RemoveAllOptionGroups();
+    RemoveAllTimers();
+}
+
+void CPaintManagerUI::DeleteDelayedCleanup()
+{
+    // Deleting may queue further controls; they wait for the next queue message.
+    std::vector<CControlUI*> aControls;
+    for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) {
+        aControls.push_back(static_cast<CControlUI*>(m_aDelayedCleanup.GetAt(i)));
+    }
+    m_aDelayedCleanup.Empty();
+    for (CControlUI* pControl : aControls) {
+        delete pControl;
+    }
+}
+
+void CPaintManagerUI::ReleaseOffscreen()
+{
+    m_hDcOffscreen.Reset();
+    m_hDcBackground.Reset();
+    m_hbmpOffscreen.Reset();
+    m_hbmpBackground.Reset();
+    m_pOffscreenBits = nullptr;
+    m_pBackgroundBits = nullptr;
+    m_szOffscreen = SIZE{};
+}
+
+LPCTSTR CPaintManagerUI::GetName() const
+{
+    return m_sName;
+}
+
+HWND CPaintManagerUI::GetPaintWindow() const
+{
+    return m_hWndPaint;
+}
+
+HDC CPaintManagerUI::GetPaintDC() const
+{
+    return m_dcPaint.Get();
+}
+
+HWND CPaintManagerUI::GetTooltipWindow() const
+{
+    return m_hwndTooltip.Get();
+}
+
+HBITMAP CPaintManagerUI::GetOffscreenBitmap() const
+{
+    return m_hbmpOffscreen.Get();
+}
+
+CLangManagerUI* CPaintManagerUI::GetLangManager() const
+{
+    return m_pLangManager.get();
+}
+
+CShadowUI* CPaintManagerUI::GetShadow()
+{
+    return &m_shadow;
+}
+
+CPaintManagerUI* CPaintManagerUI::GetPaintManager(LPCTSTR pstrName)
+{
+    if (pstrName == nullptr || *pstrName == L'\0') return nullptr;
+    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
+        auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
+        if (pManager->m_sName == pstrName) return pManager;
+    }
+    return nullptr;
+}
+
+CStdPtrArray* CPaintManagerUI::GetPaintManagers()
+{
+    return &m_aPreMessages;
+}
+
+SIZE CPaintManagerUI::GetClientSize() const
+{
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    return SIZE{rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+}
+
+SIZE CPaintManagerUI::GetInitSize() const
+{
+    return m_szInitWindowSize;
+}
+
+void CPaintManagerUI::SetInitSize(int cx, int cy)
+{
+    m_szInitWindowSize = SIZE{cx, cy};
+    if (m_pRoot == nullptr && m_hWndPaint != nullptr) {
+        ::SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+}
+
+const RECT& CPaintManagerUI::GetSizeBox() const
+{
+    return m_rcSizeBox;
+}
+
+void CPaintManagerUI::SetSizeBox(const RECT& rcSizeBox)
+{
+    m_rcSizeBox = rcSizeBox;
+}
+
+const RECT& CPaintManagerUI::GetCaptionRect() const
+{
+    return m_rcCaption;
+}
+
+void CPaintManagerUI::SetCaptionRect(const RECT& rcCaption)
+{
+    m_rcCaption = rcCaption;
+}
+
+SIZE CPaintManagerUI::GetRoundCorner() const
+{
+    return m_szRoundCorner;
+}
+
+void CPaintManagerUI::SetRoundCorner(int cx, int cy)
+{
+    m_szRoundCorner = SIZE{cx, cy};
+}
+
+SIZE CPaintManagerUI::GetMinInfo() const
+{
+    return m_szMinWindow;
+}
+
+void CPaintManagerUI::SetMinInfo(int cx, int cy)
+{
+    m_szMinWindow = SIZE{cx, cy};
+}
+
+SIZE CPaintManagerUI::GetMaxInfo() const
+{
+    return m_szMaxWindow;
+}
+
+void CPaintManagerUI::SetMaxInfo(int cx, int cy)
+{
+    m_szMaxWindow = SIZE{cx, cy};
+}
+
+bool CPaintManagerUI::IsShowUpdateRect() const
+{
+    return m_bShowUpdateRect;
+}
+
+void CPaintManagerUI::SetShowUpdateRect(bool bShow)
+{
+    m_bShowUpdateRect = bShow;
+}
+
+bool CPaintManagerUI::IsNoActivate() const
+{
+    return m_bNoActivate;
+}
+
+void CPaintManagerUI::SetNoActivate(bool bNoActivate)
+{
+    m_bNoActivate = bNoActivate;
+}
+
+BYTE CPaintManagerUI::GetOpacity() const
+{
+    return m_nOpacity;
+}
+
+void CPaintManagerUI::SetOpacity(BYTE nOpacity)
+{
+    m_nOpacity = nOpacity;
+    if (m_hWndPaint == nullptr) return;
+    const LONG_PTR dwExStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+    if ((dwExStyle & WS_EX_LAYERED) == 0) ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, dwExStyle | WS_EX_LAYERED);
+    ::SetLayeredWindowAttributes(m_hWndPaint, 0, nOpacity, LWA_ALPHA);
+}
+
+bool CPaintManagerUI::IsLayered() const
+{
+    return m_bLayered;
+}
+
+void CPaintManagerUI::SetLayered(bool bLayered)
+{
+    if (m_hWndPaint == nullptr || bLayered == m_bLayered) return;
+    if ((::GetWindowLongPtrW(m_hWndPaint, GWL_STYLE) & WS_CHILD) != 0) return;
+    m_bLayered = bLayered;
+    if (m_pRoot != nullptr) m_pRoot->NeedUpdate();
+    Invalidate();
+}
+
+const RECT& CPaintManagerUI::GetLayeredInset() const
+{
+    return m_rcLayeredInset;
+}
+
+void CPaintManagerUI::SetLayeredInset(const RECT& rcLayeredInset)
+{
+    m_rcLayeredInset = rcLayeredInset;
+    m_bLayeredChanged = true;
+    Invalidate();
+}
+
+BYTE CPaintManagerUI::GetLayeredOpacity() const
+{
+    return m_nOpacity;
+}
+
+void CPaintManagerUI::SetLayeredOpacity(BYTE nOpacity)
+{
+    m_nOpacity = nOpacity;
+    m_bLayeredChanged = true;
+    Invalidate();
+}
+
+LPCTSTR CPaintManagerUI::GetLayeredImage() const
+{
+    return m_sLayeredImage;
+}
+
+void CPaintManagerUI::SetLayeredImage(LPCTSTR pstrImage)
+{
+    m_sLayeredImage = pstrImage != nullptr ? pstrImage : L"";
+    m_bLayeredChanged = true;
+    Invalidate();
+}
+
+bool CPaintManagerUI::IsUseGdiplusText() const
+{
+    return m_bUseGdiplusText;
+}
+
+void CPaintManagerUI::SetUseGdiplusText(bool bUse)
+{
+    m_bUseGdiplusText = bUse;
+}
+
+int CPaintManagerUI::GetGdiplusTextRenderingHint() const
+{
+    return m_trh;
+}
+
+void CPaintManagerUI::SetGdiplusTextRenderingHint(int trh)
+{
+    m_trh = trh;
+}
+
+bool CPaintManagerUI::IsInitWindowParameter() const
+{
+    return m_bInitWindowParameter;
+}
+
+void CPaintManagerUI::SetInitWindowParameter(bool bInit)
+{
+    m_bInitWindowParameter = bInit;
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 {
+    m_shadow.Create(this);
     SetFocus(nullptr);
+    m_pEventKey = nullptr;
+    m_pEventHover = nullptr;
+    m_pEventClick = nullptr;
     if (m_pRoot != nullptr) {
         m_aPostPaintControls.Empty();
         AddDelayedCleanup(m_pRoot);
@@ -184,13 +445,17 @@ CControlUI* CPaintManagerUI::GetRoot() const
 void CPaintManagerUI::ReapObjects(CControlUI* pControl)
 {
     if (pControl == m_pRoot) m_pRoot = nullptr;
+    if (pControl == m_pEventKey) m_pEventKey = nullptr;
+    if (pControl == m_pEventHover) m_pEventHover = nullptr;
+    if (pControl == m_pEventClick) m_pEventClick = nullptr;
     if (pControl == m_pFocus) m_pFocus = nullptr;
     if (pControl == m_pLastFocus) m_pLastFocus = nullptr;
     KillTimer(pControl);
     const CSkinString sName = pControl->GetName();
     if (!sName.IsEmpty() && m_mNameHash.Find(sName) == pControl) m_mNameHash.Remove(sName);
-    // A layout being dragged is listed for post-painting; the list must not keep a dead control.
+    // The lists that are walked on later events must not keep a dead control.
     RemovePostPaint(pControl);
+    RemoveMouseLeaveNeeded(pControl);
     const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
         auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(i));
@@ -231,6 +496,30 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCTSTR p
     return pParent->FindControl(__FindControlFromName, const_cast<LPTSTR>(pstrName), FIND_ALL);
 }
 
+CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass, int iIndex)
+{
+    if (pParent == nullptr) pParent = m_pRoot;
+    if (pParent == nullptr || pstrClass == nullptr || iIndex < 0) return nullptr;
+    m_aFoundControls.Resize(iIndex + 1);
+    TFindClass search = {pstrClass, &m_aFoundControls};
+    return pParent->FindControl(__FindControlFromClass, &search, FIND_ALL);
+}
+
+CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTSTR pstrClass)
+{
+    m_aFoundControls.Empty();
+    if (pParent == nullptr) pParent = m_pRoot;
+    if (pParent == nullptr || pstrClass == nullptr) return &m_aFoundControls;
+    TFindClass search = {pstrClass, &m_aFoundControls};
+    pParent->FindControl(__FindControlsFromClass, &search, FIND_ALL);
+    return &m_aFoundControls;
+}
+
+CStdPtrArray* CPaintManagerUI::GetFoundControls()
+{
+    return &m_aFoundControls;
+}
+
 void CPaintManagerUI::NeedUpdate()
 {
     m_bUpdateNeeded = true;
@@ -241,13 +530,43 @@ bool CPaintManagerUI::IsUpdateNeeded() const
     return m_bUpdateNeeded;
 }
 
+void CPaintManagerUI::Invalidate()
+{
+    if (m_hWndPaint == nullptr) return;
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    ::UnionRect(&m_rcLayeredUpdate, &m_rcLayeredUpdate, &rcClient);
+    ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+}
+
 void CPaintManagerUI::Invalidate(RECT& rcItem)
 {
     if (rcItem.left < 0) rcItem.left = 0;
     if (rcItem.top < 0) rcItem.top = 0;
     if (rcItem.right < rcItem.left) rcItem.right = rcItem.left;
     if (rcItem.bottom < rcItem.top) rcItem.bottom = rcItem.top;
+    ::UnionRect(&m_rcLayeredUpdate, &m_rcLayeredUpdate, &rcItem);
     if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, &rcItem, FALSE);
+}
+
+void CPaintManagerUI::LockUpdate(bool bLock)
+{
+    m_bLockUpdate = bLock;
+}
+
+bool CPaintManagerUI::IsLockUpdate() const
+{
+    return m_bLockUpdate;
+}
+
+bool CPaintManagerUI::IsPainting() const
+{
+    return m_bIsPainting;
+}
+
+void CPaintManagerUI::SetPainting(bool bIsPainting)
+{
+    m_bIsPainting = bIsPainting;
 }
 
 bool CPaintManagerUI::AddPostPaint(CControlUI* pControl)
@@ -261,230 +580,54 @@ bool CPaintManagerUI::RemovePostPaint(CControlUI* pControl)
     return iIndex >= 0 && m_aPostPaintControls.Remove(iIndex);
 }
 
-CControlUI* CPaintManagerUI::GetFocus() const
+bool CPaintManagerUI::IsPostPaint(CControlUI* pControl) const
 {
-    return m_pFocus;
+    return m_aPostPaintControls.Find(pControl) >= 0;
 }
 
-void CPaintManagerUI::SetFocus(CControlUI* pControl)
+bool CPaintManagerUI::SetPostPaintIndex(CControlUI* pControl, int iIndex)
 {
-    if (m_hWndPaint != nullptr && ::GetFocus() != m_hWndPaint && pControl != m_pFocus) ::SetFocus(m_hWndPaint);
-    if (pControl == m_pFocus) return;
-    if (m_pFocus != nullptr) {
-        TEventUI event;
-        event.nType = EVENT_KILLFOCUS;
-        event.pSource = pControl;
-        event.dwTicks = ::GetTickCount();
-        m_pFocus->Event(event);
-        SendNotify(m_pFocus, NOTIFY_KILLFOCUS);
-        m_pLastFocus = m_pFocus;
-        m_pFocus = nullptr;
-    }
-    if (pControl == nullptr || pControl->GetManager() != this || !pControl->IsVisible() || !pControl->IsEnabled()) {
-        return;
-    }
-    m_pFocus = pControl;
-    TEventUI event;
-    event.nType = EVENT_SETFOCUS;
-    event.pSource = pControl;
-    event.dwTicks = ::GetTickCount();
-    m_pFocus->Event(event);
-    SendNotify(m_pFocus, NOTIFY_SETFOCUS);
+    RemovePostPaint(pControl);
+    return m_aPostPaintControls.InsertAt(iIndex, pControl);
 }
 
-bool CPaintManagerUI::SetNextTabControl(bool bForward)
+int CPaintManagerUI::GetPostPaintCount() const
 {
-    if (m_pRoot == nullptr) return true;
-    if (m_bUpdateNeeded && bForward) {
-        m_bFocusNeeded = true;
-        if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
-        return true;
-    }
-    const UINT uFlags = FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST;
-    TTabSearch info = {m_pFocus, nullptr, bForward, false};
-    CControlUI* pControl = m_pRoot->FindControl(__FindControlFromTab, &info, uFlags);
-    if (pControl == nullptr) {
-        if (bForward) {
-            TTabSearch first = {nullptr, nullptr, true, false};
-            pControl = m_pRoot->FindControl(__FindControlFromTab, &first, uFlags);
-        } else {
-            pControl = info.pLast;
-        }
-    }
-    if (pControl != nullptr) SetFocus(pControl);
-    m_bFocusNeeded = false;
+    return m_aPostPaintControls.GetSize();
+}
+
+bool CPaintManagerUI::AddNativeWindow(CControlUI* pControl, HWND hChildWnd)
+{
+    if (pControl == nullptr || hChildWnd == nullptr) return false;
+    RECT rcChildWnd = GetNativeWindowRect(hChildWnd);
+    Invalidate(rcChildWnd);
+    if (m_aNativeWindow.Find(hChildWnd) >= 0) return false;
+    if (!m_aNativeWindow.Add(hChildWnd)) return false;
+    if (m_aNativeWindowControl.Add(pControl)) return true;
+    m_aNativeWindow.Remove(m_aNativeWindow.GetSize() - 1);
+    return false;
+}
+
+bool CPaintManagerUI::RemoveNativeWindow(HWND hChildWnd)
+{
+    const int iIndex = m_aNativeWindow.Find(hChildWnd);
+    if (iIndex < 0) return false;
+    m_aNativeWindow.Remove(iIndex);
+    m_aNativeWindowControl.Remove(iIndex);
     return true;
 }
 
-bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
+int CPaintManagerUI::GetNativeWindowCount() const
 {
-    // A timer without a window would be a thread timer whose ticks never reach the control.
-    if (pControl == nullptr || m_hWndPaint == nullptr) return false;
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID) continue;
-        if (!pTimer->bKilled) return false;
-        if (::SetTimer(m_hWndPaint, pTimer->uWinTimer, uElapse, nullptr) == 0) return false;
-        pTimer->bKilled = false;
-        return true;
-    }
-    m_uTimerID = (m_uTimerID + 1) % kTimerIdCount;
-    if (::SetTimer(m_hWndPaint, m_uTimerID, uElapse, nullptr) == 0) return false;
-    auto* pTimer = new TTimerEntry{pControl, nTimerID, m_hWndPaint, m_uTimerID, false};
-    if (m_aTimers.Add(pTimer)) return true;
-    ::KillTimer(m_hWndPaint, m_uTimerID);
-    delete pTimer;
-    return false;
+    return m_aNativeWindow.GetSize();
 }
 
-bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
+RECT CPaintManagerUI::GetNativeWindowRect(HWND hChildWnd) const
 {
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID ||
-            pTimer->bKilled) {
-            continue;
-        }
-        if (::IsWindow(m_hWndPaint)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        pTimer->bKilled = true;
-        return true;
-    }
-    return false;
-}
-
-void CPaintManagerUI::KillTimer(CControlUI* pControl)
-{
-    for (int i = m_aTimers.GetSize() - 1; i >= 0; --i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint) continue;
-        if (!pTimer->bKilled && ::IsWindow(pTimer->hWnd)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        m_aTimers.Remove(i);
-        delete pTimer;
-    }
-}
-
-void CPaintManagerUI::RemoveAllTimers()
-{
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (!pTimer->bKilled && ::IsWindow(pTimer->hWnd)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        delete pTimer;
-    }
-    m_aTimers.Empty();
-}
-
-bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
-{
-    return m_aNotifiers.Add(pNotifier);
-}
-
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
-{
-    const int iIndex = m_aNotifiers.Find(pNotifier);
-    return iIndex >= 0 && m_aNotifiers.Remove(iIndex);
-}
-
-void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
-{
-    Msg.ptCursor = m_ptLastMousePos;
-    Msg.dwTicks = ::GetTickCount();
-    if (m_bUsedVirtualWnd && Msg.pSource != nullptr) Msg.sVirtualWindow = Msg.pSource->GetVirtualWnd();
-    if (!bAsync) {
-        DeliverNotify(Msg);
-        return;
-    }
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    auto* pCopy = new TNotifyUI(Msg);
-    if (!m_aAsyncNotify.Add(pCopy)) {
-        delete pCopy;
-        return;
-    }
-    PostAsyncNotify();
-}
-
-void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync)
-{
-    TNotifyUI Msg;
-    Msg.pSource = pControl;
-    Msg.sMsgType = pstrMessage;
-    Msg.wParam = wParam;
-    Msg.lParam = lParam;
-    SendNotify(Msg, bAsync);
-}
-
-void CPaintManagerUI::PostAsyncNotify()
-{
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    if (m_bAsyncNotifyPosted || m_hWndPaint == nullptr) return;
-    m_bAsyncNotifyPosted = ::PostMessageW(m_hWndPaint, WM_ASYNC_NOTIFY, 0, 0) != FALSE;
-}
-
-void CPaintManagerUI::UsedVirtualWnd(bool bUsed)
-{
-    m_bUsedVirtualWnd = bUsed;
-}
-
-TFontInfo* CPaintManagerUI::GetDefaultFontInfo()
-{
-    TFontInfo* pInfo = &m_ResInfo.m_DefaultFontInfo;
-    if (pInfo->sFontName.IsEmpty()) {
-        pInfo = &m_SharedResInfo.m_DefaultFontInfo;
-        if (pInfo->sFontName.IsEmpty()) CreateStockDefaultFont(*pInfo);
-    }
-    if (pInfo->tm.tmHeight == 0 && pInfo->hFont != nullptr) {
-        const CWindowDC dc(m_hWndPaint);
-        const HGDIOBJ hOldFont = ::SelectObject(dc.Get(), pInfo->hFont);
-        ::GetTextMetricsW(dc.Get(), &pInfo->tm);
-        ::SelectObject(dc.Get(), hOldFont);
-    }
-    return pInfo;
-}
-
-void CPaintManagerUI::RemoveImage(LPCTSTR, bool)
-{
-    // Nothing is cached before image loading fills the image tables.
-}
-
-void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList, bool bShared)
-{
-    SetStringEntry(bShared ? m_SharedResInfo.m_AttrHash : m_ResInfo.m_AttrHash, pStrControlName, pStrControlAttrList);
-}
-
-LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR pStrControlName) const
-{
-    const CSkinString* pList = StringAt(m_ResInfo.m_AttrHash, pStrControlName);
-    if (pList == nullptr) pList = StringAt(m_SharedResInfo.m_AttrHash, pStrControlName);
-    return pList != nullptr ? pList->GetData() : nullptr;
-}
-
-void CPaintManagerUI::RemoveAllDefaultAttributeList(bool bShared)
-{
-    FreeStringTable(bShared ? m_SharedResInfo.m_AttrHash : m_ResInfo.m_AttrHash);
-}
-
-void CPaintManagerUI::AddStyle(LPCTSTR pName, LPCTSTR pStyle, bool bShared)
-{
-    SetStringEntry(bShared ? m_SharedResInfo.m_StyleHash : m_ResInfo.m_StyleHash, pName, pStyle);
-}
-
-LPCTSTR CPaintManagerUI::GetStyle(LPCTSTR pName) const
-{
-    const CSkinString* pStyle = StringAt(m_ResInfo.m_StyleHash, pName);
-    if (pStyle == nullptr) pStyle = StringAt(m_SharedResInfo.m_StyleHash, pName);
-    return pStyle != nullptr ? pStyle->GetData() : nullptr;
-}
-
-void CPaintManagerUI::RemoveAllStyle(bool bShared)
-{
-    FreeStringTable(bShared ? m_SharedResInfo.m_StyleHash : m_ResInfo.m_StyleHash);
-}
-
-bool CPaintManagerUI::GetHSL(short* H, short* S, short* L)
-{
-    *H = m_H;
-    *S = m_S;
-    *L = m_L;
-    return m_bUseHSL;
+    RECT rcChildWnd = {};
+    ::GetWindowRect(hChildWnd, &rcChildWnd);
+    ::MapWindowPoints(nullptr, m_hWndPaint, reinterpret_cast<POINT*>(&rcChildWnd), 2);
+    return rcChildWnd;
 }
 
 CDPI* CPaintManagerUI::GetDPIObj()
@@ -493,105 +636,451 @@ CDPI* CPaintManagerUI::GetDPIObj()
     return m_pDPI.get();
 }
 
-LPVOID CPaintManagerUI::GetScriptFunAddress(LPCTSTR)
-{
-    return nullptr;
-}
-
-bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT&)
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     if (m_hWndPaint == nullptr) return false;
+    if (OfferToMessageFilters(uMsg, wParam, lParam, lRes)) return true;
+    if (m_bLayered && HandleLayeredFrame(uMsg, wParam, lRes)) return true;
     switch (uMsg) {
-        case WM_ASYNC_NOTIFY: {
-            DeleteDelayedCleanup();
-            const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-            m_bAsyncNotifyPosted = false;
-            while (m_aAsyncNotify.GetSize() > 0) {
-                auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(0));
-                m_aAsyncNotify.Remove(0);
-                DeliverNotify(*pMsg);
-                delete pMsg;
-            }
+        case WM_PAINT:
+            OnPaint();
+            lRes = 0;
+            return true;
+        case WM_SIZE:
+            OnSize();
+            lRes = 0;
+            return true;
+        case WM_ERASEBKGND:
+            lRes = 1;
+            return true;
+        case WM_PRINTCLIENT:
+            OnPrintClient(reinterpret_cast<HDC>(wParam), lParam);
+            return false;
+        case WM_GETMINMAXINFO: {
+            auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (m_szMinWindow.cx > 0) pInfo->ptMinTrackSize.x = m_szMinWindow.cx;
+            if (m_szMinWindow.cy > 0) pInfo->ptMinTrackSize.y = m_szMinWindow.cy;
+            if (m_szMaxWindow.cx > 0) pInfo->ptMaxTrackSize.x = pInfo->ptMaxSize.x = m_szMaxWindow.cx;
+            if (m_szMaxWindow.cy > 0) pInfo->ptMaxTrackSize.y = pInfo->ptMaxSize.y = m_szMaxWindow.cy;
             return false;
         }
-        case WM_TIMER:
-            HandleTimer(wParam, lParam);
+        case WM_NOTIFY: {
+            const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+            if (pHeader == nullptr) return false;
+            lRes = ::SendMessageW(pHeader->hwndFrom, kReflectBase + uMsg, wParam, lParam);
+            return true;
+        }
+        case WM_COMMAND:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            if (lParam == 0) return false;
+            lRes = ::SendMessageW(reinterpret_cast<HWND>(lParam), kReflectBase + uMsg, wParam, lParam);
+            return lRes != 0;
+        case UIMSG_ASYNC_NOTIFY:
+            OnAsyncNotify();
             return false;
+        case WM_DESTROY:
+            RevokeDragDrop();
+            return false;
+        default:
+            return HandleInput(uMsg, wParam, lParam, lRes);
+    }
+}
+
+bool CPaintManagerUI::OfferToMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    for (int i = 0; i < m_aMessageFilters.GetSize(); ++i) {
+        bool bHandled = false;
+        const LRESULT lResult =
+            static_cast<IMessageFilterUI*>(m_aMessageFilters.GetAt(i))->MessageHandler(uMsg, wParam, lParam, bHandled);
+        if (!bHandled) continue;
+        lRes = lResult;
+        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (uMsg) {
+            case WM_CONTEXTMENU:
+            case WM_MOUSEWHEEL:
+                ::ScreenToClient(m_hWndPaint, &pt);
+                m_ptLastMousePos = pt;
+                break;
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_LBUTTONDBLCLK:
+                m_ptLastMousePos = pt;
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Keeps the system from drawing a frame over a layered window.
+bool CPaintManagerUI::HandleLayeredFrame(UINT uMsg, WPARAM wParam, LRESULT& lRes) const
+{
+    switch (uMsg) {
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+            lRes = 0;
+            return true;
+        case WM_NCACTIVATE:
+            if (::IsIconic(m_hWndPaint)) return false;
+            lRes = wParam == 0 ? TRUE : FALSE;
+            return true;
         default:
             return false;
     }
 }
 
-void CPaintManagerUI::ReleaseControlTree()
+void CPaintManagerUI::OnSize()
 {
-    DeleteDelayedCleanup();
-    {
-        const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-        for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
-            delete static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(i));
-        }
-        m_aAsyncNotify.Empty();
+    if (m_pFocus != nullptr) {
+        TEventUI event = MakeEvent(EVENT_WINDOWSIZE, m_pFocus);
+        m_pFocus->Event(event);
     }
-    m_mNameHash.RemoveAll();
-    delete m_pRoot;
-    m_pRoot = nullptr;
-    ReleaseFont(m_ResInfo.m_DefaultFontInfo);
-    RemoveAllDefaultAttributeList(false);
-    RemoveAllStyle(false);
-    RemoveAllTimers();
+    if (m_pRoot != nullptr) m_pRoot->NeedUpdate();
 }
 
-void CPaintManagerUI::DeleteDelayedCleanup()
+void CPaintManagerUI::OnPaint()
 {
-    // Deleting may queue further controls; they wait for the next queue message.
-    std::vector<CControlUI*> aControls;
-    for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) {
-        aControls.push_back(static_cast<CControlUI*>(m_aDelayedCleanup.GetAt(i)));
-    }
-    m_aDelayedCleanup.Empty();
-    for (CControlUI* pControl : aControls) {
-        delete pControl;
-    }
-}
-
-void CPaintManagerUI::DeliverNotify(TNotifyUI& Msg)
-{
-    if (Msg.pSource != nullptr && Msg.pSource->OnNotify) Msg.pSource->OnNotify(&Msg);
-    for (int i = 0; i < m_aNotifiers.GetSize(); ++i) {
-        static_cast<INotifyUI*>(m_aNotifiers.GetAt(i))->Notify(Msg);
-    }
-}
-
-void CPaintManagerUI::HandleTimer(WPARAM wParam, LPARAM lParam)
-{
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        const auto* pTimer = static_cast<const TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->hWnd != m_hWndPaint || pTimer->uWinTimer != LOWORD(wParam) || pTimer->bKilled) continue;
-        TEventUI event;
-        event.nType = EVENT_TIMER;
-        event.pSource = pTimer->pSender;
-        event.dwTicks = ::GetTickCount();
-        event.ptCursor = m_ptLastMousePos;
-        event.wParam = pTimer->nLocalID;
-        event.lParam = lParam;
-        pTimer->pSender->Event(event);
+    if (m_pRoot == nullptr) {
+        PaintWithoutRoot();
         return;
     }
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    RECT rcPaint = {};
+    if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE)) return;
+    if (m_bFocusNeeded) SetNextTabControl(true);
+    SetPainting(true);
+    bool bSizeChanged = false;
+    if (m_bUpdateNeeded && !m_bLockUpdate) {
+        if (!LayoutForPaint(rcClient, bSizeChanged)) return;
+    } else if (m_bLayered && m_bLayeredChanged) {
+        ForEachPixel(rcClient, [](DWORD& pixel, int) { pixel = 0; });
+        m_pRoot->SetPos(GetRootRect(rcClient), true);
+    }
+    if (m_bLayered) {
+        const LONG_PTR dwExStyle = ::GetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE);
+        if ((dwExStyle & WS_EX_LAYERED) == 0) ::SetWindowLongPtrW(m_hWndPaint, GWL_EXSTYLE, dwExStyle | WS_EX_LAYERED);
+        ::UnionRect(&rcPaint, &rcPaint, &m_rcLayeredUpdate);
+        rcPaint.right = std::min(rcPaint.right, rcClient.right);
+        rcPaint.bottom = std::min(rcPaint.bottom, rcClient.bottom);
+        m_rcLayeredUpdate = RECT{};
+    }
+    EnsureOffscreen(rcClient);
+
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWndPaint, &ps);
+    if (m_hbmpOffscreen) {
+        const HGDIOBJ hOldBitmap = ::SelectObject(m_hDcOffscreen.Get(), m_hbmpOffscreen.Get());
+        const int iSaveDC = ::SaveDC(m_hDcOffscreen.Get());
+        if (m_bLayered) ForEachPixel(rcPaint, [](DWORD& pixel, int) { pixel = 0; });
+        m_pRoot->Paint(m_hDcOffscreen.Get(), rcPaint, nullptr);
+        if (m_bLayered) PaintNativeWindows(rcPaint);
+        for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i) {
+            static_cast<CControlUI*>(m_aPostPaintControls.GetAt(i))->DoPostPaint(m_hDcOffscreen.Get(), rcPaint);
+        }
+        ::RestoreDC(m_hDcOffscreen.Get(), iSaveDC);
+        if (m_bLayered) {
+            FinishLayeredAlpha(rcPaint, rcClient);
+            PresentLayered(rcClient);
+        } else {
+            ::BitBlt(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
+                     rcPaint.bottom - rcPaint.top, m_hDcOffscreen.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
+        }
+        ::SelectObject(m_hDcOffscreen.Get(), hOldBitmap);
+    }
+    if (m_bShowUpdateRect && !m_bLayered) {
+        const CSelectObject selectPen(m_dcPaint.Get(), g_hUpdateRectPen.Get());
+        const CSelectObject selectBrush(m_dcPaint.Get(), ::GetStockObject(HOLLOW_BRUSH));
+        ::Rectangle(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
+    }
+    ::EndPaint(m_hWndPaint, &ps);
+    SetPainting(false);
+    m_bLayeredChanged = false;
+    // A focus move that waited for this layout needs one more paint: the invalidation it made before
+    // BeginPaint was validated by it. While updates are locked both wait, without a paint loop.
+    if (!m_bLockUpdate && (m_bUpdateNeeded || m_bFocusNeeded)) Invalidate();
+    if (bSizeChanged) SendNotify(m_pRoot, NOTIFY_WINDOWSIZE, 0, 0, true);
 }
 
-void CPaintManagerUI::ReleaseSharedResources()
+void CPaintManagerUI::PaintWithoutRoot()
 {
-    ReleaseFont(m_SharedResInfo.m_DefaultFontInfo);
-    FreeStringTable(m_SharedResInfo.m_AttrHash);
-    FreeStringTable(m_SharedResInfo.m_StyleHash);
+    PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWndPaint, &ps);
+    CRenderEngine::DrawColor(ps.hdc, ps.rcPaint, 0xFF000000);
+    ::EndPaint(m_hWndPaint, &ps);
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThis, LPVOID pData)
+bool CPaintManagerUI::LayoutForPaint(const RECT& rcClient, bool& bSizeChanged)
 {
-    auto* pManager = static_cast<CPaintManagerUI*>(pData);
-    const CSkinString sName = pThis->GetName();
-    if (!sName.IsEmpty()) pManager->m_mNameHash.Set(sName, pThis);
-    return nullptr;
+    m_bUpdateNeeded = false;
+    if (::IsRectEmpty(&rcClient) || ::IsIconic(m_hWndPaint)) return true;
+    if (m_pRoot->IsUpdateNeeded()) {
+        ReleaseOffscreen();
+        m_pRoot->SetPos(GetRootRect(rcClient), true);
+    } else {
+        m_aFoundControls.Empty();
+        TFindUpdate search = {&m_aFoundControls};
+        m_pRoot->FindControl(__FindControlsFromUpdate, &search, FIND_VISIBLE | FIND_UPDATETEST | FIND_SELF_FIRST);
+        // Placing a control may run code that searches again with the same list.
+        std::vector<CControlUI*> aControls;
+        for (int i = 0; i < m_aFoundControls.GetSize(); ++i) {
+            aControls.push_back(static_cast<CControlUI*>(m_aFoundControls.GetAt(i)));
+        }
+        // A floating control is placed where it is, like any other: its own rectangle is absolute.
+        for (CControlUI* pControl : aControls) {
+            pControl->SetPos(pControl->GetPos(), true);
+        }
+    }
+    bSizeChanged = true;
+    if (m_bFirstLayout) {
+        m_bFirstLayout = false;
+        SendNotify(m_pRoot, NOTIFY_WINDOWINIT, 0, 0, false);
+        if (m_bLayered && m_bLayeredChanged) {
+            Invalidate();
+            SetPainting(false);
+            return false;
+        }
+        m_shadow.Update(m_hWndPaint);
+    }
+    return true;
+}
+
+RECT CPaintManagerUI::GetRootRect(const RECT& rcClient) const
+{
+    RECT rc = rcClient;
+    if (m_bLayered) {
+        rc.left += m_rcLayeredInset.left;
+        rc.top += m_rcLayeredInset.top;
+        rc.right -= m_rcLayeredInset.right;
+        rc.bottom -= m_rcLayeredInset.bottom;
+    }
+    return rc;
+}
+
+void CPaintManagerUI::EnsureOffscreen(const RECT& rcClient)
+{
+    const SIZE szClient = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    // A surface of another size (a resize while the layout was skipped) would be addressed out of range.
+    if (m_hbmpOffscreen && szClient.cx == m_szOffscreen.cx && szClient.cy == m_szOffscreen.cy) return;
+    ReleaseOffscreen();
+    if (szClient.cx <= 0 || szClient.cy <= 0) return;
+    m_hDcOffscreen.Reset(::CreateCompatibleDC(m_dcPaint.Get()));
+    BYTE* pBits = nullptr;
+    m_hbmpOffscreen.Reset(CRenderEngine::CreateARGB32Bitmap(m_dcPaint.Get(), szClient.cx, szClient.cy, &pBits));
+    if (!m_hDcOffscreen || !m_hbmpOffscreen) {
+        ReleaseOffscreen();
+        return;
+    }
+    m_pOffscreenBits = reinterpret_cast<DWORD*>(pBits);
+    m_szOffscreen = szClient;
+}
+
+template <class Visit>
+void CPaintManagerUI::ForEachPixel(const RECT& rcArea, Visit visit)
+{
+    if (m_pOffscreenBits == nullptr) return;
+    ::GdiFlush();
+    const int cx = m_szOffscreen.cx;
+    const int cy = m_szOffscreen.cy;
+    const int left = std::max<int>(rcArea.left, 0);
+    const int right = std::min<int>(rcArea.right, cx);
+    const int top = std::max<int>(rcArea.top, 0);
+    const int bottom = std::min<int>(rcArea.bottom, cy);
+    for (int y = top; y < bottom; ++y) {
+        const int iRow = (cy - 1 - y) * cx;
+        for (int x = left; x < right; ++x) {
+            visit(m_pOffscreenBits[iRow + x], iRow + x);
+        }
+    }
+}
+
+// Child windows do not draw into the off-screen surface by themselves: they are printed into it.
+void CPaintManagerUI::PaintNativeWindows(const RECT& rcPaint)
+{
+    for (int i = 0; i < m_aNativeWindow.GetSize();) {
+        const auto hChildWnd = static_cast<HWND>(m_aNativeWindow.GetAt(i));
+        if (!::IsWindow(hChildWnd)) {
+            m_aNativeWindow.Remove(i);
+            m_aNativeWindowControl.Remove(i);
+            continue;
+        }
+        ++i;
+        if (!::IsWindowVisible(hChildWnd)) continue;
+        const RECT rcChildWnd = GetNativeWindowRect(hChildWnd);
+        RECT rcTemp = {};
+        if (!::IntersectRect(&rcTemp, &rcPaint, &rcChildWnd)) continue;
+        const int cx = rcChildWnd.right - rcChildWnd.left;
+        const int cy = rcChildWnd.bottom - rcChildWnd.top;
+        const CMemoryDCHandle hChildDC(::CreateCompatibleDC(m_hDcOffscreen.Get()));
+        BYTE* pBits = nullptr;
+        const CBitmapHandle hChildBitmap(CRenderEngine::CreateARGB32Bitmap(m_hDcOffscreen.Get(), cx, cy, &pBits));
+        if (!hChildDC || !hChildBitmap) continue;
+        auto* pPixels = reinterpret_cast<DWORD*>(pBits);
+        std::fill(pPixels, pPixels + static_cast<size_t>(cx) * static_cast<size_t>(cy), 0u);
+        const CSelectObject select(hChildDC.Get(), hChildBitmap.Get());
+        ::SendMessageW(hChildWnd, WM_PRINT, reinterpret_cast<WPARAM>(hChildDC.Get()),
+                       PRF_CHECKVISIBLE | PRF_CLIENT | PRF_CHILDREN | PRF_OWNED);
+        ::GdiFlush();
+        for (size_t n = 0; n < static_cast<size_t>(cx) * static_cast<size_t>(cy); ++n) {
+            if (pPixels[n] != 0) pPixels[n] |= 0xFF000000;
+        }
+        ::BitBlt(m_hDcOffscreen.Get(), rcChildWnd.left, rcChildWnd.top, cx, cy, hChildDC.Get(), 0, 0, SRCCOPY);
+    }
+}
+
+void CPaintManagerUI::FinishLayeredAlpha(const RECT& rcPaint, const RECT& rcClient)
+{
+    if (m_sLayeredImage.IsEmpty()) {
+        // Plain GDI leaves alpha at 0: what it drew becomes opaque, untouched pixels stay transparent.
+        ForEachPixel(rcPaint, [](DWORD& pixel, int) {
+            if ((pixel & 0xFF000000) == 0 && (pixel & 0x00FFFFFF) != 0) pixel |= 0xFF000000;
+        });
+        return;
+    }
+    UpdateLayeredBackground(rcClient);
+    if (m_pBackgroundBits == nullptr) return;
+    const DWORD* pBackground = m_pBackgroundBits;
+    ForEachPixel(rcPaint, [pBackground](DWORD& pixel, int iIndex) {
+        const DWORD a = pBackground[iIndex] >> 24;
+        const DWORD r = ((pixel >> 16) & 0xFF) * a / 255;
+        const DWORD g = ((pixel >> 8) & 0xFF) * a / 255;
+        const DWORD b = (pixel & 0xFF) * a / 255;
+        pixel = (a << 24) | (r << 16) | (g << 8) | b;
+    });
+}
+
+void CPaintManagerUI::UpdateLayeredBackground(const RECT& rcClient)
+{
+    const size_t nPixels = static_cast<size_t>(m_szOffscreen.cx) * static_cast<size_t>(m_szOffscreen.cy);
+    if (!m_hbmpBackground) {
+        m_hDcBackground.Reset(::CreateCompatibleDC(m_dcPaint.Get()));
+        BYTE* pBits = nullptr;
+        m_hbmpBackground.Reset(
+            CRenderEngine::CreateARGB32Bitmap(m_dcPaint.Get(), m_szOffscreen.cx, m_szOffscreen.cy, &pBits));
+        if (!m_hDcBackground || !m_hbmpBackground) {
+            m_hDcBackground.Reset();
+            m_hbmpBackground.Reset();
+            return;
+        }
+        m_pBackgroundBits = reinterpret_cast<DWORD*>(pBits);
+    } else if (!m_bLayeredChanged) {
+        return;
+    }
+    std::fill(m_pBackgroundBits, m_pBackgroundBits + nPixels, 0u);
+    const CSelectObject select(m_hDcBackground.Get(), m_hbmpBackground.Get());
+    const RECT rcLayered = GetRootRect(rcClient);
+    CRenderClip clip;
+    CRenderClip::GenerateClip(m_hDcBackground.Get(), rcLayered, clip);
+    CRenderEngine::DrawImageString(m_hDcBackground.Get(), this, rcLayered, rcLayered, m_sLayeredImage);
+    ::GdiFlush();
+}
+
+void CPaintManagerUI::PresentLayered(const RECT& rcClient)
+{
+    RECT rcWnd = {};
+    ::GetWindowRect(m_hWndPaint, &rcWnd);
+    POINT ptPos = {rcWnd.left, rcWnd.top};
+    SIZE szWindow = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
+    POINT ptSrc = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nOpacity, AC_SRC_ALPHA};
+    ::UpdateLayeredWindow(m_hWndPaint, m_dcPaint.Get(), &ptPos, &szWindow, m_hDcOffscreen.Get(), &ptSrc, 0, &blend,
+                          ULW_ALPHA);
+}
+
+void CPaintManagerUI::OnPrintClient(HDC hDC, LPARAM lParam)
+{
+    if (m_pRoot == nullptr) return;
+    RECT rcClient = {};
+    ::GetClientRect(m_hWndPaint, &rcClient);
+    const int iSaveDC = ::SaveDC(hDC);
+    m_pRoot->Paint(hDC, rcClient, nullptr);
+    if ((lParam & PRF_CHILDREN) != 0) {
+        for (HWND hWndChild = ::GetWindow(m_hWndPaint, GW_CHILD); hWndChild != nullptr;
+             hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
+            const RECT rcPos = GetNativeWindowRect(hWndChild);
+            ::SetWindowOrgEx(hDC, -rcPos.left, -rcPos.top, nullptr);
+            ::SendMessageW(hWndChild, WM_PRINT, reinterpret_cast<WPARAM>(hDC), lParam | PRF_NONCLIENT);
+        }
+    }
+    ::RestoreDC(hDC, iSaveDC);
+}
+
+bool CPaintManagerUI::LoadPlugin(LPCTSTR pstrModuleName)
+{
+    if (pstrModuleName == nullptr) return false;
+    const HMODULE hModule = ::LoadLibraryW(pstrModuleName);
+    if (hModule == nullptr) return false;
+    const auto lpCreateControl =
+        reinterpret_cast<LPCREATECONTROL>(reinterpret_cast<void*>(::GetProcAddress(hModule, "CreateControl")));
+    if (lpCreateControl == nullptr) return false;
+    const auto pFunction = reinterpret_cast<LPVOID>(lpCreateControl);
+    if (m_aPlugins.Find(pFunction) < 0) m_aPlugins.Add(pFunction);
+    return true;
+}
+
+CStdPtrArray* CPaintManagerUI::GetPlugins()
+{
+    return &m_aPlugins;
+}
+
+void CPaintManagerUI::LoadScriptPlugin(CREATESCRIPTENGINE pFunCreate, DELETESCRIPTENGINE pFunDelete)
+{
+    m_funCreateScriptEngine = pFunCreate;
+    m_funDeleteScriptEngine = pFunDelete;
+}
+
+IScriptManager* CPaintManagerUI::GetScriptEngine(bool bCreate)
+{
+    if (m_pSharedScriptEngine == nullptr && bCreate && m_funCreateScriptEngine != nullptr) {
+        m_pSharedScriptEngine = m_funCreateScriptEngine();
+    }
+    return m_pSharedScriptEngine;
+}
+
+bool CPaintManagerUI::AddScriptFile(LPCTSTR pstrFileName, LPCTSTR pstrLanguageType)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->AddScriptFile(pstrFileName, pstrLanguageType);
+}
+
+bool CPaintManagerUI::CompileScript()
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->CompileScript();
+}
+
+LPVOID CPaintManagerUI::GetScriptFunAddress(LPCTSTR lpFunName)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr ? pEngine->GetFunAddress(lpFunName) : nullptr;
+}
+
+bool CPaintManagerUI::ExecuteScript(LPVOID pFun, CControlUI* pControl)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->ExecuteScript(pFun, pControl);
+}
+
+bool CPaintManagerUI::ExecuteScript(LPVOID pFun, CControlUI* pControl, HDC hDC, const RECT& rcPaint)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->ExecuteScript(pFun, pControl, hDC, rcPaint);
+}
+
+bool CPaintManagerUI::ExecuteScript(LPVOID pFun, CControlUI* pControl, TEventUI& event)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->ExecuteScript(pFun, pControl, event);
+}
+
+bool CPaintManagerUI::ExecuteScript(LPVOID pFun, CControlUI* pControl, TNotifyUI& msg)
+{
+    IScriptManager* pEngine = GetScriptEngine();
+    return pEngine != nullptr && pEngine->ExecuteScript(pFun, pControl, msg);
 }
 
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPoint(CControlUI* pThis, LPVOID pData)
@@ -606,41 +1095,42 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromName(CControlUI* pThis, L
     return sName.CompareNoCase(static_cast<LPCTSTR>(pData)) == 0 ? pThis : nullptr;
 }
 
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LPVOID pData)
+CControlUI* CALLBACK CPaintManagerUI::__FindControlFromClass(CControlUI* pThis, LPVOID pData)
 {
-    auto* pInfo = static_cast<TTabSearch*>(pData);
-    if (pInfo->pFocus == pThis) {
-        if (!pInfo->bForward) return pInfo->pLast;
-        pInfo->bNextIsIt = true;
-        return nullptr;
+    const auto* pSearch = static_cast<const TFindClass*>(pData);
+    if (!IsSameClass(pThis, pSearch->pstrClass)) return nullptr;
+    CStdPtrArray* pFound = pSearch->pFound;
+    const int nCount = pFound->GetSize();
+    for (int i = 0; i < nCount; ++i) {
+        if (pFound->GetAt(i) != nullptr) continue;
+        pFound->SetAt(i, pThis);
+        return i == nCount - 1 ? pThis : nullptr;
     }
-    if ((pThis->GetControlFlags() & FLAG_TABSTOP) == 0) return nullptr;
-    pInfo->pLast = pThis;
-    if (pInfo->bNextIsIt || pInfo->pFocus == nullptr) return pThis;
     return nullptr;
 }
 
-void CPaintManagerUI::MessageLoop()
+CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis, LPVOID pData)
 {
-    MSG msg = {};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    const auto* pSearch = static_cast<const TFindClass*>(pData);
+    if (IsSameClass(pThis, pSearch->pstrClass)) pSearch->pFound->Add(pThis);
+    return nullptr;
 }
 
-bool CPaintManagerUI::TranslateMessage(const LPMSG)
+CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThis, LPVOID pData)
 {
-    return false;
+    auto* pManager = static_cast<CPaintManagerUI*>(pData);
+    const CSkinString sName = pThis->GetName();
+    if (!sName.IsEmpty()) pManager->m_mNameHash.Set(sName, pThis);
+    return nullptr;
 }
 
-void CPaintManagerUI::Term()
+CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromUpdate(CControlUI* pThis, LPVOID pData)
 {
-    CloseResourceZip();
-    ReleaseSharedResources();
-    CLangManagerUI::ReleaseStringTable();
-    CResourceManager::GetInstance()->Release();
+    if (!pThis->IsUpdateNeeded()) return nullptr;
+    static_cast<TFindUpdate*>(pData)->pFound->Add(pThis);
+    // A match keeps a container's subtree out of the walk (placing the container places it); a leaf
+    // must not match, as a match there would end the whole walk.
+    return pThis->GetInterface(L"IContainer") != nullptr ? pThis : nullptr;
 }
 
 }  // namespace SkinUI

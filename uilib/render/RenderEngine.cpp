@@ -1,6 +1,10 @@
 #include "render/RenderEngine.h"
 
 #include "core/Handles.h"
+#include "core/PaintManagerUI.h"
+#include "render/ImageLoader.h"
+#include "render/MarkupText.h"
+#include "skin/ResourceManager.h"
 
 // gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.
 #include <objidl.h>
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 namespace SkinUI {
 
@@ -135,11 +140,328 @@ BYTE ToByte(double v)
     return static_cast<BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
+bool IsZero(const RECT& rc)
+{
+    return rc.left == 0 && rc.top == 0 && rc.right == 0 && rc.bottom == 0;
+}
+
+bool Meets(const RECT& rc, const RECT& rcOther)
+{
+    RECT rcTemp;
+    return ::IntersectRect(&rcTemp, &rc, &rcOther) != FALSE;
+}
+
+// Draws pieces of one bitmap selected into a memory context.
+class CPieceDrawer {
+public:
+    CPieceDrawer(HDC hDC, HDC hMemDC, const RECT& rcPaint, bool bBlend, BYTE uFade)
+        : m_hDC(hDC), m_hMemDC(hMemDC), m_rcPaint(rcPaint), m_bBlend(bBlend)
+    {
+        m_blend = BLENDFUNCTION{AC_SRC_OVER, 0, uFade, AC_SRC_ALPHA};
+    }
+
+    // Source (x, y, cx, cy) into rcDest, only when rcDest meets the paint rectangle.
+    void Draw(const RECT& rcDest, int x, int y, int cx, int cy) const
+    {
+        const int dx = rcDest.right - rcDest.left;
+        const int dy = rcDest.bottom - rcDest.top;
+        if (dx <= 0 || dy <= 0 || cx <= 0 || cy <= 0 || !Meets(rcDest, m_rcPaint)) return;
+        if (m_bBlend) {
+            ::AlphaBlend(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, m_blend);
+        } else if (dx == cx && dy == cy) {
+            ::BitBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, SRCCOPY);
+        } else {
+            ::StretchBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, SRCCOPY);
+        }
+    }
+
+private:
+    HDC m_hDC;
+    HDC m_hMemDC;
+    RECT m_rcPaint;
+    bool m_bBlend;
+    BLENDFUNCTION m_blend;
+};
+
+// The middle of a nine-part image: stretched, or tiled in bands, columns or tiles drawn at source size;
+// the last band, column or tile is cut at the edge and takes only that much of the source.
+void DrawMiddle(const CPieceDrawer& drawer, const RECT& rcMid, int sx, int sy, int sw, int sh, bool bTiledX,
+                bool bTiledY)
+{
+    if (!bTiledX && !bTiledY) {
+        drawer.Draw(rcMid, sx, sy, sw, sh);
+        return;
+    }
+    if (sw <= 0 || sh <= 0) return;
+    const int stepX = bTiledX ? sw : rcMid.right - rcMid.left;
+    const int stepY = bTiledY ? sh : rcMid.bottom - rcMid.top;
+    if (stepX <= 0 || stepY <= 0) return;
+    for (LONG y = rcMid.top; y < rcMid.bottom; y += stepY) {
+        const LONG bottom = std::min<LONG>(y + stepY, rcMid.bottom);
+        const int cy = bTiledY ? bottom - y : sh;
+        for (LONG x = rcMid.left; x < rcMid.right; x += stepX) {
+            const LONG right = std::min<LONG>(x + stepX, rcMid.right);
+            const int cx = bTiledX ? right - x : sw;
+            drawer.Draw(RECT{x, y, right, bottom}, sx, sy, cx, cy);
+        }
+    }
+}
+
+// The single UTF-16 code unit of an icon-font reference "&#xHHHH;" (up to four digits).
+WCHAR IconGlyph(LPCTSTR pstrRef)
+{
+    WCHAR digits[5] = {};
+    int n = 0;
+    for (LPCTSTR p = pstrRef + 3; n < 4 && *p; ++p)
+        digits[n++] = *p;
+    if (n > 0 && digits[n - 1] == L' ') digits[--n] = 0;
+    if (n > 0 && digits[n - 1] == L';') digits[--n] = 0;
+    return static_cast<WCHAR>(std::wcstoul(digits, nullptr, 16));
+}
+
+void DrawGdiplusText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+                     UINT uStyle)
+{
+    Gdiplus::Graphics graphics(hDC);
+    const Gdiplus::Font font(hDC, pManager->GetFont(iFont));
+    const int trh = pManager->GetGdiplusTextRenderingHint();
+    graphics.SetTextRenderingHint(static_cast<Gdiplus::TextRenderingHint>(trh >= 1 && trh <= 5 ? trh : 0));
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    const Gdiplus::RectF rcLayout(static_cast<Gdiplus::REAL>(rc.left), static_cast<Gdiplus::REAL>(rc.top),
+                                  static_cast<Gdiplus::REAL>(rc.right - rc.left),
+                                  static_cast<Gdiplus::REAL>(rc.bottom - rc.top));
+    Gdiplus::StringFormat format(Gdiplus::StringFormat::GenericTypographic());
+    if (uStyle & DT_END_ELLIPSIS) format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    INT formatFlags = format.GetFormatFlags();
+    if (uStyle & DT_NOCLIP) formatFlags |= Gdiplus::StringFormatFlagsNoClip;
+    if (uStyle & DT_SINGLELINE) formatFlags |= Gdiplus::StringFormatFlagsNoWrap;
+    format.SetFormatFlags(formatFlags);
+    format.SetAlignment((uStyle & DT_CENTER)  ? Gdiplus::StringAlignmentCenter
+                        : (uStyle & DT_RIGHT) ? Gdiplus::StringAlignmentFar
+                                              : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment((uStyle & DT_VCENTER)  ? Gdiplus::StringAlignmentCenter
+                            : (uStyle & DT_BOTTOM) ? Gdiplus::StringAlignmentFar
+                                                   : Gdiplus::StringAlignmentNear);
+    if (uStyle & DT_CALCRECT) {
+        Gdiplus::RectF bounds;
+        graphics.MeasureString(pstrText, -1, &font, rcLayout, &format, &bounds);
+        rc.right = rc.left + static_cast<LONG>(bounds.Width) + 1;
+        rc.bottom = rc.top + static_cast<LONG>(bounds.Height) + 1;
+        return;
+    }
+    const Gdiplus::SolidBrush brush(
+        Gdiplus::Color(0xFE, RedOf(dwTextColor), GreenOf(dwTextColor), BlueOf(dwTextColor)));
+    graphics.DrawString(pstrText, -1, &font, rcLayout, &format, &brush);
+}
+
 }  // namespace
 
-bool CRenderEngine::DrawImageString(HDC, CPaintManagerUI*, const RECT&, const RECT&, LPCTSTR, LPCTSTR, HINSTANCE)
+TImageInfo* CRenderEngine::LoadImageW(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height, DWORD fillColor,
+                                      CPaintManagerUI* pManager, HINSTANCE instance)
 {
-    return false;
+    if (!bitmap) return nullptr;
+    if (!type || !*type) {
+        const LPCTSTR pstrAlias = CResourceManager::GetInstance()->GetImagePath(bitmap);
+        if (pstrAlias && *pstrAlias) bitmap = pstrAlias;
+    }
+    return LoadImageW(STRINGorID(bitmap), type, mask, width, height, fillColor, pManager, instance);
+}
+
+TImageInfo* CRenderEngine::LoadImageW(STRINGorID bitmap, LPCTSTR type, DWORD mask, int width, int height,
+                                      DWORD fillColor, CPaintManagerUI* pManager, HINSTANCE instance)
+{
+    LPBYTE pData = nullptr;
+    const DWORD dwSize = CImageLoader::LoadImage2Memory(bitmap, type, pData, instance);
+    TImageInfo* pInfo = LoadImageFromMemory(pData, dwSize, mask, width, height, fillColor, pManager);
+    CImageLoader::FreeMemory(pData);
+    return pInfo;
+}
+
+TImageInfo* CRenderEngine::LoadImageW(UINT id, LPCTSTR type, DWORD mask, int width, int height, DWORD fillColor,
+                                      CPaintManagerUI* pManager, HINSTANCE instance)
+{
+    return LoadImageW(STRINGorID(id), type, mask, width, height, fillColor, pManager, instance);
+}
+
+TImageInfo* CRenderEngine::LoadImageFromMemory(LPBYTE pData, DWORD dwSize, DWORD mask, int width, int height,
+                                               DWORD fillColor, CPaintManagerUI* pManager)
+{
+    const int nScale = pManager ? pManager->GetDPIObj()->GetScale() : 100;
+    return CImageLoader::LoadFromMemory(pData, dwSize, mask, width, height, fillColor, nScale);
+}
+
+DWORD CRenderEngine::LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& pData, HINSTANCE instance)
+{
+    return CImageLoader::LoadImage2Memory(bitmap, type, pData, instance);
+}
+
+void CRenderEngine::FreeMemory(LPBYTE& pData)
+{
+    CImageLoader::FreeMemory(pData);
+}
+
+void CRenderEngine::FreeImage(TImageInfo* pInfo, bool bDelete)
+{
+    CImageLoader::FreeImage(pInfo, bDelete);
+}
+
+bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+                                    LPCTSTR pStrImage, LPCTSTR pStrModify, HINSTANCE instance)
+{
+    if (!hDC || !pManager) return false;
+    // Descriptors are parsed once and kept by the manager.
+    return DrawImageInfo(hDC, pManager, rcItem, rcPaint, pManager->GetDrawInfo(pStrImage, pStrModify), instance);
+}
+
+RECT CRenderEngine::PlaceImage(const RECT& rcItem, const TDrawInfo& drawInfo)
+{
+    RECT rc = rcItem;
+    const RECT& rcDest = drawInfo.rcDest;
+    const bool bDest = !IsZero(rcDest);
+    if (bDest) {
+        rc.left = rcItem.left + rcDest.left;
+        rc.top = rcItem.top + rcDest.top;
+        rc.right = std::min(rcItem.left + rcDest.right, rcItem.right);
+        rc.bottom = std::min(rcItem.top + rcDest.bottom, rcItem.bottom);
+    }
+    const LONG cx = bDest ? rcDest.right - rcDest.left : 0;
+    const LONG cy = bDest ? rcDest.bottom - rcDest.top : 0;
+    if (drawInfo.uAlign & TDrawInfo::ALIGN_RIGHT) {
+        rc.right = rcItem.right;
+        rc.left = rcItem.right - cx;
+    } else if (drawInfo.uAlign & TDrawInfo::ALIGN_CENTER) {
+        rc.left = rcItem.left + (rcItem.right - rcItem.left - cx) / 2;
+        rc.right = rc.left + cx;
+    }
+    if (drawInfo.uAlign & TDrawInfo::ALIGN_BOTTOM) {
+        rc.bottom = rcItem.bottom;
+        rc.top = rcItem.bottom - cy;
+    } else if (drawInfo.uAlign & TDrawInfo::ALIGN_VCENTER) {
+        rc.top = rcItem.top + (rcItem.bottom - rcItem.top - cy) / 2;
+        rc.bottom = rc.top + cy;
+    }
+    const RECT& rcPadding = drawInfo.rcPadding;
+    ::OffsetRect(&rc, rcPadding.left - rcPadding.right, rcPadding.top - rcPadding.bottom);
+    rc.right = std::min(rc.right, rcItem.right);
+    rc.bottom = std::min(rc.bottom, rcItem.bottom);
+    return rc;
+}
+
+bool CRenderEngine::DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+                                  const TDrawInfo* pDrawInfo, HINSTANCE instance)
+{
+    if (!hDC || !pManager || !pDrawInfo || pDrawInfo->sImageName.IsEmpty()) return false;
+    const RECT rcDest = PlaceImage(rcItem, *pDrawInfo);
+    const TImageInfo* pImage = pManager->GetImageEx(
+        pDrawInfo->sImageName, pDrawInfo->sResType.IsEmpty() ? nullptr : pDrawInfo->sResType.GetData(),
+        pDrawInfo->dwMask, pDrawInfo->width, pDrawInfo->height, pDrawInfo->dwFillColor, false, instance);
+    if (!pImage || !pImage->hBitmap) return false;
+    RECT rcSource = IsZero(pDrawInfo->rcSource) ? RECT{0, 0, pImage->nX, pImage->nY} : pDrawInfo->rcSource;
+    rcSource.right = std::min<LONG>(rcSource.right, pImage->nX);
+    rcSource.bottom = std::min<LONG>(rcSource.bottom, pImage->nY);
+    if (!Meets(rcDest, rcItem) || !Meets(rcDest, rcPaint)) return true;
+    DrawImage(hDC, pImage->hBitmap, rcDest, rcPaint, rcSource, pDrawInfo->rcCorner,
+              pManager->IsLayered() || pImage->bAlpha, pDrawInfo->uFade, pDrawInfo->bHole, pDrawInfo->bTiledX,
+              pDrawInfo->bTiledY);
+    return true;
+}
+
+void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
+                              const RECT& rcCorners, bool bAlpha, BYTE uFade, bool bHole, bool bTiledX, bool bTiledY)
+{
+    if (!hDC || !hBitmap) return;
+    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hDC));
+    if (!hMemDC) return;
+    const CSelectObject select(hMemDC.Get(), hBitmap);
+    ::SetStretchBltMode(hDC, HALFTONE);
+    const bool bBlend = bAlpha || uFade != 255;
+    const RECT& c = rcCorners;
+    const int srcW = rcSource.right - rcSource.left;
+    const int srcH = rcSource.bottom - rcSource.top;
+    if (!bBlend && rcDest.right - rcDest.left == srcW && rcDest.bottom - rcDest.top == srcH && IsZero(c)) {
+        RECT rcPart;
+        if (::IntersectRect(&rcPart, &rcDest, &rcPaint)) {
+            ::BitBlt(hDC, rcPart.left, rcPart.top, rcPart.right - rcPart.left, rcPart.bottom - rcPart.top, hMemDC.Get(),
+                     rcSource.left + rcPart.left - rcDest.left, rcSource.top + rcPart.top - rcDest.top, SRCCOPY);
+        }
+        return;
+    }
+    const CPieceDrawer drawer(hDC, hMemDC.Get(), rcPaint, bBlend, uFade);
+    const int sw = srcW - c.left - c.right;
+    const int sh = srcH - c.top - c.bottom;
+    const RECT rcMid = {rcDest.left + c.left, rcDest.top + c.top, rcDest.right - c.right, rcDest.bottom - c.bottom};
+    if (!bHole && Meets(rcMid, rcPaint)) {
+        DrawMiddle(drawer, rcMid, rcSource.left + c.left, rcSource.top + c.top, sw, sh, bTiledX, bTiledY);
+    }
+    const LONG midL = rcDest.left + c.left;
+    const LONG midR = rcDest.right - c.right;
+    const LONG midT = rcDest.top + c.top;
+    const LONG midB = rcDest.bottom - c.bottom;
+    const LONG srcR = rcSource.right - c.right;
+    const LONG srcB = rcSource.bottom - c.bottom;
+    if (c.left > 0 && c.top > 0) {
+        drawer.Draw(RECT{rcDest.left, rcDest.top, midL, midT}, rcSource.left, rcSource.top, c.left, c.top);
+    }
+    if (c.top > 0) drawer.Draw(RECT{midL, rcDest.top, midR, midT}, rcSource.left + c.left, rcSource.top, sw, c.top);
+    if (c.right > 0 && c.top > 0) {
+        drawer.Draw(RECT{midR, rcDest.top, rcDest.right, midT}, srcR, rcSource.top, c.right, c.top);
+    }
+    if (c.left > 0) drawer.Draw(RECT{rcDest.left, midT, midL, midB}, rcSource.left, rcSource.top + c.top, c.left, sh);
+    if (c.right > 0) drawer.Draw(RECT{midR, midT, rcDest.right, midB}, srcR, rcSource.top + c.top, c.right, sh);
+    if (c.left > 0 && c.bottom > 0) {
+        drawer.Draw(RECT{rcDest.left, midB, midL, rcDest.bottom}, rcSource.left, srcB, c.left, c.bottom);
+    }
+    if (c.bottom > 0) drawer.Draw(RECT{midL, midB, midR, rcDest.bottom}, rcSource.left + c.left, srcB, sw, c.bottom);
+    if (c.right > 0 && c.bottom > 0) {
+        drawer.Draw(RECT{midR, midB, rcDest.right, rcDest.bottom}, srcR, srcB, c.right, c.bottom);
+    }
+}
+
+void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+                              int iFont, UINT uStyle)
+{
+    if (!hDC || !pManager || !pstrText) return;
+    if (pManager->IsLayered() || pManager->IsUseGdiplusText()) {
+        DrawGdiplusText(hDC, pManager, rc, pstrText, dwTextColor, iFont, uStyle);
+        return;
+    }
+    ::SetBkMode(hDC, TRANSPARENT);
+    ::SetTextColor(hDC, ToColorRef(dwTextColor));
+    const CSelectObject select(hDC, pManager->GetFont(iFont));
+    if (const LPCTSTR pstrRef = std::wcsstr(pstrText, L"&#x")) {
+        WCHAR glyph = IconGlyph(pstrRef);
+        ::DrawTextW(hDC, &glyph, 1, &rc, uStyle);
+        return;
+    }
+    ::DrawTextW(hDC, pstrText, -1, &rc, uStyle);
+}
+
+void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+                              int iFont, UINT uStyle, DWORD dwTextBKColor)
+{
+    DrawColor(hDC, rc, dwTextBKColor);
+    DrawTextW(hDC, pManager, rc, pstrText, dwTextColor, iFont, uStyle);
+}
+
+SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* pManager, LPCTSTR pstrText, int iFont, UINT)
+{
+    SIZE size = {};
+    if (!hDC || !pManager || !pstrText) return size;
+    const CSelectObject select(hDC, pManager->GetFont(iFont));
+    ::GetTextExtentPoint32W(hDC, pstrText, static_cast<int>(std::wcslen(pstrText)), &size);
+    return size;
+}
+
+void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+                                 RECT* pLinks, CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle)
+{
+    CMarkupText::Draw(hDC, pManager, rc, pstrText, dwTextColor, pLinks, sLinks, nLinkRects, iFont, uStyle);
+}
+
+void CRenderEngine::CheckAlphaColor(DWORD& dwColor)
+{
+    if ((dwColor & 0x00FFFFFF) == 0) dwColor += 1;
 }
 
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)

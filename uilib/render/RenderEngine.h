@@ -1,21 +1,57 @@
-// Static drawing routines: colours, gradients, lines and rectangles into a device context.
+// Static drawing routines: images, colours, gradients, lines, rectangles and texts into a device context.
 #pragma once
 
+#include "core/SkinString.h"
 #include "core/UIDefines.h"
+#include "render/DrawInfo.h"
+#include "skin/StringOrId.h"
 
 namespace SkinUI {
 
 class CPaintManagerUI;
+struct TImageInfo;
 
 // Colours are 0xAARRGGBB. DrawColor and DrawRect blend with the colour's alpha through GDI+ and draw
 // nothing for alpha 0 (so "0x444444" is invisible); DrawLine and DrawRoundRect use plain GDI pens, which
-// ignore alpha. Targets are usually the paint manager's 32-bit off-screen buffer.
+// ignore alpha. Targets are usually the paint manager's 32-bit off-screen buffer, whose pixels hold
+// premultiplied alpha: images are blended with per-pixel alpha, so transparency survives.
 class SKINUI_API CRenderEngine {
 public:
-    // Draws an image descriptor in rcItem, clipped to rcPaint; false when nothing was drawn.
-    // Filled in with image drawing.
+    // Image loading; the records belong to the caller (normally the manager's image cache).
+    // Reads and decodes a named image (an alias of the resource index replaces the name when no type
+    // is given). SVG images are rasterised at the manager's scale unless width and height are asked for.
+    static TImageInfo* LoadImageW(LPCTSTR bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
+                                  DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
+                                  HINSTANCE instance = nullptr);
+    static TImageInfo* LoadImageW(STRINGorID bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0,
+                                  int height = 0, DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
+                                  HINSTANCE instance = nullptr);
+    static TImageInfo* LoadImageW(UINT id, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
+                                  DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
+                                  HINSTANCE instance = nullptr);
+    // Null when the bytes are neither a supported raster image nor a usable SVG.
+    static TImageInfo* LoadImageFromMemory(LPBYTE pData, DWORD dwSize, DWORD mask, int width, int height,
+                                           DWORD fillColor, CPaintManagerUI* pManager);
+    // The bytes only (0 and a null buffer when not found); free them with FreeMemory.
+    static DWORD LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& pData, HINSTANCE instance);
+    static void FreeMemory(LPBYTE& pData);
+    static void FreeImage(TImageInfo* pInfo, bool bDelete = true);
+
+    // Draws an image descriptor in rcItem where it meets rcPaint; false when the manager, the context or
+    // the image is missing. True also when nothing was visible.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
                                 LPCTSTR pStrImage, LPCTSTR pStrModify = nullptr, HINSTANCE instance = nullptr);
+    static bool DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+                              const TDrawInfo* pDrawInfo, HINSTANCE instance = nullptr);
+    // Where a descriptor's image goes inside rcItem: destination, alignment and padding applied, cut at
+    // rcItem's right and bottom edges.
+    static RECT PlaceImage(const RECT& rcItem, const TDrawInfo& drawInfo);
+    // Draws rcSource of the bitmap into rcDest with rcCorners kept unstretched (nine-part scaling); the
+    // middle is stretched or tiled, or left out with bHole. Blends (per-pixel alpha, constant alpha
+    // uFade) when bAlpha is set or uFade is below 255, else copies. Only pieces meeting rcPaint are drawn.
+    static void DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
+                          const RECT& rcCorners, bool bAlpha, BYTE uFade = 255, bool bHole = false,
+                          bool bTiledX = false, bool bTiledY = false);
 
     static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
     // A two-colour linear gradient, dwFirst at the top (vertical) or left. The two alphas are averaged:
@@ -29,6 +65,24 @@ public:
     // An unfilled rounded rectangle with corner ellipse width x height.
     static void DrawRoundRect(HDC hDC, const RECT& rc, int nSize, int width, int height, DWORD dwPenColor,
                               int nStyle = PS_SOLID);
+
+    // Plain text in the manager's font iFont (the default font for an unknown id), with DrawText format
+    // flags. Layered windows and managers set to GDI+ text draw through GDI+ (alpha kept); DT_CALCRECT
+    // then only measures into rc. Otherwise GDI draws it; a text holding "&#xHHHH;" draws that one glyph.
+    static void DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+                          UINT uStyle);
+    // The same over a background filled with DrawColor.
+    static void DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+                          UINT uStyle, DWORD dwTextBKColor);
+    // The text's size as one line in the font; 0 x 0 without a text or a manager. uStyle is not used.
+    static SIZE GetTextSize(HDC hDC, CPaintManagerUI* pManager, LPCTSTR pstrText, int iFont, UINT uStyle);
+    // Markup text (see CMarkupText). nLinkRects gives the capacity of the link arrays and receives the
+    // number of links found; with DT_CALCRECT nothing is drawn and rc receives the size needed.
+    static void DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+                             RECT* pLinks, CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle);
+
+    // Makes pure black 0x..000001 (for code that treats black as transparent).
+    static void CheckAlphaColor(DWORD& dwColor);
 
     // A cx x cy 32-bit bottom-up DIB section; *pBits receives its pixels.
     static HBITMAP CreateARGB32Bitmap(HDC hDC, int cx, int cy, BYTE** pBits);

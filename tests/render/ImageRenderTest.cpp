@@ -1,0 +1,438 @@
+// Image decoding, descriptor parsing and image drawing, checked on 32-bit pixel buffers.
+#include "core/Handles.h"
+#include "core/PaintManagerUI.h"
+#include "render/DrawInfo.h"
+#include "render/ImageLoader.h"
+#include "render/RenderEngine.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace SkinUI;
+
+namespace {
+
+using TBytes = std::vector<BYTE>;
+
+struct TImageFree {
+    void operator()(TImageInfo* p) const { CImageLoader::FreeImage(p, true); }
+};
+using TImagePtr = std::unique_ptr<TImageInfo, TImageFree>;
+
+void Collect(void* context, void* data, int size)
+{
+    auto* out = static_cast<TBytes*>(context);
+    out->insert(out->end(), static_cast<BYTE*>(data), static_cast<BYTE*>(data) + size);
+}
+
+// RGBA pixels given as 0xAARRGGBB values, row by row.
+std::vector<BYTE> Rgba(const std::vector<DWORD>& argb)
+{
+    std::vector<BYTE> out;
+    for (const DWORD c : argb) {
+        out.push_back(static_cast<BYTE>(c >> 16));
+        out.push_back(static_cast<BYTE>(c >> 8));
+        out.push_back(static_cast<BYTE>(c));
+        out.push_back(static_cast<BYTE>(c >> 24));
+    }
+    return out;
+}
+
+TBytes Png(int cx, int cy, const std::vector<DWORD>& argb)
+{
+    TBytes out;
+    const auto pixels = Rgba(argb);
+    stbi_write_png_to_func(Collect, &out, cx, cy, 4, pixels.data(), cx * 4);
+    return out;
+}
+
+TBytes Encoded(char kind, int cx, int cy, const std::vector<DWORD>& argb)
+{
+    TBytes out;
+    const auto pixels = Rgba(argb);
+    if (kind == 'j') stbi_write_jpg_to_func(Collect, &out, cx, cy, 4, pixels.data(), 95);
+    if (kind == 'b') stbi_write_bmp_to_func(Collect, &out, cx, cy, 4, pixels.data());
+    if (kind == 't') stbi_write_tga_to_func(Collect, &out, cx, cy, 4, pixels.data());
+    return out;
+}
+
+TBytes Text(const char* text)
+{
+    return TBytes(text, text + std::strlen(text));
+}
+
+// Two 1 x 1 frames: red, then blue.
+TBytes TwoFrameGif()
+{
+    return {'G',  'I',  'F',  '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,    0xFF, 0,    0,    0,
+            0,    0xFF, 0x2C, 0,   0,   0,   0, 1, 0, 1, 0,    0, 2,    2,    0x44, 0x01, 0,
+            0x2C, 0,    0,    0,   0,   1,   0, 1, 0, 0, 2,    2, 0x4C, 0x01, 0,    0x3B};
+}
+
+TImagePtr Decode(const TBytes& bytes, DWORD mask = 0, int width = 0, int height = 0, DWORD fill = 0, int scale = 100)
+{
+    return TImagePtr(
+        CImageLoader::LoadFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), mask, width, height, fill, scale));
+}
+
+DWORD PixelOf(const TImageInfo& info, int x, int y)
+{
+    DIBSECTION dib = {};
+    ::GetObjectW(info.hBitmap, sizeof(dib), &dib);
+    return static_cast<const DWORD*>(dib.dsBm.bmBits)[y * info.nX + x];
+}
+
+// A cleared top-down 32-bit surface selected into a memory context.
+class CSurface {
+public:
+    CSurface(int cx, int cy, DWORD fill = 0) : m_cx(cx), m_dc(::CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        m_bitmap.Reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_bits = static_cast<DWORD*>(bits);
+        std::fill(m_bits, m_bits + cx * cy, fill);
+        m_old = ::SelectObject(m_dc.Get(), m_bitmap.Get());
+    }
+    ~CSurface() { ::SelectObject(m_dc.Get(), m_old); }
+    HDC DC() const { return m_dc.Get(); }
+    DWORD At(int x, int y) const
+    {
+        ::GdiFlush();
+        return m_bits[y * m_cx + x];
+    }
+    // The colour alone: copying (not blending) leaves the alpha byte to the platform.
+    DWORD Rgb(int x, int y) const { return At(x, y) & 0xFFFFFF; }
+
+private:
+    int m_cx;
+    CMemoryDCHandle m_dc;
+    CBitmapHandle m_bitmap;
+    DWORD* m_bits = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+const DWORD R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF;
+
+// 4 x 4: red corners, green edges, blue middle.
+TImagePtr NineSliceImage()
+{
+    return Decode(Png(4, 4, {R, G, G, R, G, B, B, G, G, B, B, G, R, G, G, R}));
+}
+
+}  // namespace
+
+TEST(ImageDecode, FormatsTable)
+{
+    struct TCase {
+        const char* name;
+        TBytes bytes;
+        int cx, cy;
+        DWORD first;  // BGRA pixel (0, 0) as 0xAARRGGBB, premultiplied
+        bool alpha;
+        int tolerance;
+    } cases[] = {
+        {"png with alpha", Png(2, 1, {R, 0x8000FF00}), 2, 1, R, true, 0},
+        {"png opaque", Png(1, 1, {G}), 1, 1, G, false, 0},
+        {"jpeg", Encoded('j', 8, 8, std::vector<DWORD>(64, 0xFF808080)), 8, 8, 0xFF808080, false, 3},
+        {"bmp", Encoded('b', 2, 2, {B, B, B, B}), 2, 2, B, false, 0},
+        {"gif first frame", TwoFrameGif(), 1, 1, R, false, 0},
+        {"tga", Encoded('t', 1, 2, {R, G}), 1, 2, R, false, 0},
+        {"svg",
+         Text("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='5'>"
+              "<rect width='10' height='5' fill='#0000ff'/></svg>"),
+         10, 5, B, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TImagePtr info = Decode(c.bytes);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->nX, c.cx);
+        EXPECT_EQ(info->nY, c.cy);
+        EXPECT_EQ(info->bAlpha, c.alpha);
+        const DWORD px = PixelOf(*info, 0, 0);
+        for (int shift = 0; shift < 32; shift += 8) {
+            EXPECT_NEAR(static_cast<int>((px >> shift) & 0xFF), static_cast<int>((c.first >> shift) & 0xFF),
+                        c.tolerance);
+        }
+    }
+    // The half-transparent green pixel is premultiplied.
+    EXPECT_EQ(PixelOf(*Decode(Png(2, 1, {R, 0x8000FF00})), 1, 0), 0x80008000u);
+}
+
+TEST(ImageDecode, BadBytesGiveNull)
+{
+    const TBytes png = Png(4, 4, std::vector<DWORD>(16, R));
+    const TBytes cases[] = {
+        {},
+        Text("not an image at all"),
+        TBytes(png.begin(), png.begin() + png.size() / 2),
+        TBytes(png.begin(), png.begin() + 8),
+        Text("<svg xmlns='http://www.w3.org/2000/svg'></svg>"),
+        Text("<svg width='100000000' height='10'><rect width='1' height='1'/></svg>"),
+    };
+    for (const auto& bytes : cases)
+        EXPECT_EQ(Decode(bytes), nullptr) << bytes.size();
+}
+
+TEST(ImageDecode, MaskNeedsAlphaToHitOpaquePixels)
+{
+    const TBytes png = Png(2, 1, {0xFFFF00FF, G});
+    const TImagePtr sixDigits = Decode(png, 0x00FF00FF);
+    EXPECT_EQ(PixelOf(*sixDigits, 0, 0), 0xFFFF00FFu);
+    EXPECT_FALSE(sixDigits->bAlpha);
+    const TImagePtr eightDigits = Decode(png, 0xFFFF00FF);
+    EXPECT_EQ(PixelOf(*eightDigits, 0, 0), 0u);
+    EXPECT_EQ(PixelOf(*eightDigits, 1, 0), G);
+    EXPECT_TRUE(eightDigits->bAlpha);
+}
+
+TEST(ImageDecode, SvgSizeScaleAndFill)
+{
+    const TBytes svg = Text(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='8'>"
+        "<rect width='16' height='8' fill='#ff0000'/></svg>");
+    const TImagePtr requested = Decode(svg, 0, 32, 1);
+    EXPECT_EQ(requested->nX, 32);
+    EXPECT_EQ(requested->nY, 16);
+    const TImagePtr scaled = Decode(svg, 0, 0, 0, 0, 150);
+    EXPECT_EQ(scaled->nX, 24);
+    EXPECT_EQ(scaled->nY, 12);
+    const TImagePtr filled = Decode(svg, 0, 0, 0, 0x8000FF00);
+    EXPECT_EQ(PixelOf(*filled, 8, 4), G);
+}
+
+TEST(ImageDecode, MutatedInputNeverCrashes)
+{
+    const TBytes seeds[] = {
+        Png(3, 3, std::vector<DWORD>(9, 0x80FF8040)),
+        Text("<svg width='20' height='20'><path d='M0 0 L20 0 L10 20 Z' fill='red'/></svg>"),
+    };
+    std::mt19937 random(7);
+    int decoded = 0;
+    for (int i = 0; i < 2000; ++i) {
+        TBytes bytes = seeds[i % 2];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e)
+            bytes[random() % bytes.size()] = static_cast<BYTE>(random());
+        if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+        decoded += Decode(bytes) != nullptr;
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+TEST(DrawInfo, ParseTable)
+{
+    struct TCase {
+        const wchar_t* text;
+        const wchar_t* modify;
+        const wchar_t* name;
+        RECT source, corner, dest;
+        BYTE fade;
+        UINT align;
+        bool hole;
+    } cases[] = {
+        {L"file='btn.png' source='0,0,14,14' corner='5,5,5,5'",
+         nullptr,
+         L"btn.png",
+         {0, 0, 14, 14},
+         {5, 5, 5, 5},
+         {},
+         255,
+         0,
+         false},
+        {L"pro_bk.png", nullptr, L"pro_bk.png", {}, {}, {}, 255, 0, false},
+        {L"file='a.png' corner='5,5,5,5", nullptr, L"a.png", {}, {}, {}, 255, 0, false},
+        {L"file='a.png'source='1,2,3,4'", nullptr, L"a.png", {}, {}, {}, 255, 0, false},
+        {L"file = 'a.png' fade='300' hole='TRUE'", nullptr, L"a.png", {}, {}, {}, 44, 0, true},
+        {L"file='a.png' dest='1,2' align='right' valign='vcenter'",
+         nullptr,
+         L"a.png",
+         {},
+         {},
+         {1, 2, 0, 0},
+         255,
+         0x6,
+         false},
+        {L"file='a.png' source='99999999999,-5,x,4'", nullptr, L"a.png", {1000000, -5, 0, 0}, {}, {}, 255, 0, false},
+        {L"file='a.png' fade='10'", L"fade='20' file='b.png' res=''", L"b.png", {}, {}, {}, 20, 0, false},
+        {L"file=", nullptr, L"file=", {}, {}, {}, 255, 0, false},
+        {L"", nullptr, L"", {}, {}, {}, 255, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.text).size() << " chars");
+        TDrawInfo info;
+        info.Parse(c.text, c.modify, nullptr);
+        EXPECT_STREQ(info.sImageName.GetData(), c.name);
+        EXPECT_TRUE(::EqualRect(&info.rcSource, &c.source));
+        EXPECT_TRUE(::EqualRect(&info.rcCorner, &c.corner));
+        EXPECT_TRUE(::EqualRect(&info.rcDest, &c.dest));
+        EXPECT_EQ(info.uFade, c.fade);
+        EXPECT_EQ(info.uAlign, c.align);
+        EXPECT_EQ(info.bHole, c.hole);
+    }
+    TDrawInfo colors;
+    colors.Parse(L"mask='#FFFF00FF' fillcolor='0x444444' width='32' restype='PNG'", nullptr, nullptr);
+    EXPECT_EQ(colors.dwMask, 0xFFFF00FFu);
+    EXPECT_EQ(colors.dwFillColor, 0x00444444u);
+    EXPECT_EQ(colors.width, 32);
+    colors.Clear();
+    EXPECT_TRUE(colors.sImageName.IsEmpty());
+    EXPECT_STREQ(colors.sResType.GetData(), L"PNG");
+    EXPECT_EQ(colors.dwMask, 0u);
+}
+
+TEST(DrawInfo, PlacementClipsOnlyRightAndBottom)
+{
+    const RECT item = {10, 10, 110, 60};
+    struct TCase {
+        const wchar_t* text;
+        RECT placed;
+    } cases[] = {
+        {L"a.png", {10, 10, 110, 60}},
+        {L"file='a.png' dest='-5,-5,500,500'", {5, 5, 110, 60}},
+        {L"file='a.png' dest='0,0,20,10' align='right' valign='bottom'", {90, 50, 110, 60}},
+        {L"file='a.png' dest='0,0,20,10' align='center' valign='vcenter'", {50, 30, 70, 40}},
+        {L"file='a.png' align='right'", {110, 10, 110, 60}},
+        {L"file='a.png' dest='0,0,20,10' padding='3,4,1,1'", {12, 13, 32, 23}},
+    };
+    for (const auto& c : cases) {
+        TDrawInfo info;
+        info.Parse(c.text, nullptr, nullptr);
+        const RECT rc = CRenderEngine::PlaceImage(item, info);
+        EXPECT_TRUE(::EqualRect(&rc, &c.placed)) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
+    }
+}
+
+TEST(DrawImage, NineSliceStretchHoleAndLargeCorners)
+{
+    const TImagePtr img = NineSliceImage();
+    const RECT src = {0, 0, 4, 4};
+    const RECT corners = {1, 1, 1, 1};
+    {
+        CSurface s(10, 10);
+        CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 10, 10}, src, corners, false);
+        EXPECT_EQ(s.Rgb(0, 0), R & 0xFFFFFF);
+        EXPECT_EQ(s.Rgb(9, 9), R & 0xFFFFFF);
+        EXPECT_EQ(s.Rgb(5, 0), G & 0xFFFFFF);
+        EXPECT_EQ(s.Rgb(0, 5), G & 0xFFFFFF);
+        EXPECT_EQ(s.Rgb(5, 5), B & 0xFFFFFF);
+    }
+    {
+        CSurface s(10, 10);
+        CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 10, 10}, src, corners, true, 255, true);
+        EXPECT_EQ(s.At(5, 5), 0u);
+        EXPECT_EQ(s.At(9, 0), R);
+    }
+    {
+        // Corners 2 on a 3 x 3 destination: only the corners, overlapping, at full size.
+        CSurface s(4, 4);
+        CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 3, 3}, {0, 0, 4, 4}, src, {2, 2, 2, 2}, true);
+        EXPECT_EQ(s.At(0, 0), R);
+        EXPECT_EQ(s.At(1, 1), B);
+        EXPECT_EQ(s.At(2, 2), R);
+        EXPECT_EQ(s.At(3, 3), 0u);
+    }
+    {
+        // Only pieces meeting the paint rectangle are drawn.
+        CSurface s(10, 10);
+        CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 1, 1}, src, corners, true);
+        EXPECT_EQ(s.At(0, 0), R);
+        EXPECT_EQ(s.At(9, 9), 0u);
+    }
+}
+
+TEST(DrawImage, SourceCutTilingAndFade)
+{
+    const TImagePtr img = NineSliceImage();
+    {
+        CSurface s(6, 6);
+        CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 6, 6}, {0, 0, 6, 6}, {0, 0, 1, 1}, {}, false);
+        EXPECT_EQ(s.Rgb(0, 0), R & 0xFFFFFF);
+        EXPECT_EQ(s.Rgb(5, 5), R & 0xFFFFFF);
+    }
+    const TImagePtr strip = Decode(Png(2, 1, {R, G}));
+    {
+        CSurface s(5, 3);
+        CRenderEngine::DrawImage(s.DC(), strip->hBitmap, {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 2, 1}, {}, true, 255, false,
+                                 true, true);
+        const DWORD expected[] = {R, G, R, G, R};
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(s.At(x, 0), expected[x]) << x;
+            EXPECT_EQ(s.At(x, 2), expected[x]) << x;
+        }
+    }
+    {
+        CSurface s(2, 1);
+        CRenderEngine::DrawImage(s.DC(), strip->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, false, 128);
+        const DWORD px = s.At(0, 0);
+        EXPECT_NEAR(static_cast<int>(px >> 24), 128, 1);
+        EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 128, 1);
+        CSurface none(2, 1);
+        CRenderEngine::DrawImage(none.DC(), strip->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, false, 0);
+        EXPECT_EQ(none.At(0, 0), 0u);
+    }
+}
+
+TEST(DrawImage, PremultipliedAlphaBlendsOverBackground)
+{
+    const TImagePtr img = Decode(Png(2, 1, {0x80FF0000, 0x00000000}));
+    CSurface s(2, 1, W);
+    CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, img->bAlpha);
+    const DWORD px = s.At(0, 0);
+    EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 255, 1);
+    EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 127, 2);
+    EXPECT_EQ(s.At(1, 0), W);
+}
+
+TEST(DrawImage, ManagerDrawsDescriptorsAndDecodesOnce)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, folder);
+    std::wstring dir = std::wstring(folder) + L"render_images_test\\";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const TBytes png = Png(4, 4, {R, G, G, R, G, B, B, G, G, B, B, G, R, G, G, R});
+    {
+        const CFileHandle file(
+            ::CreateFileW((dir + L"nine.png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ::WriteFile(file.Get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr);
+    }
+    CPaintManagerUI::SetResourcePath(dir.c_str());
+
+    CPaintManagerUI manager;
+    CSurface s(20, 20);
+    const LONG before = CImageLoader::GetDecodeCount();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
+                                                   L"file='nine.png' corner='1,1,1,1'"));
+    }
+    EXPECT_EQ(CImageLoader::GetDecodeCount() - before, 1);
+    EXPECT_EQ(s.At(0, 0), R);
+    EXPECT_EQ(s.Rgb(10, 10), B & 0xFFFFFF);
+    EXPECT_FALSE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20}, L"missing.png"));
+    EXPECT_FALSE(CRenderEngine::DrawImageString(s.DC(), nullptr, {0, 0, 20, 20}, {0, 0, 20, 20}, L"nine.png"));
+}
+
+TEST(DrawColor, AlphaZeroDrawsNothingAndGradientBlendsAt127)
+{
+    CSurface s(4, 4);
+    CRenderEngine::DrawColor(s.DC(), {0, 0, 4, 4}, 0x00444444);
+    EXPECT_EQ(s.At(1, 1), 0u);
+    CRenderEngine::DrawColor(s.DC(), {0, 0, 4, 4}, 0xFF444444);
+    EXPECT_EQ(s.At(1, 1), 0xFF444444u);
+    CSurface g(4, 4);
+    CRenderEngine::DrawGradient(g.DC(), {0, 0, 4, 4}, 0xFFFFFFFF, 0x00FFFFFF, true, 64);
+    EXPECT_NEAR(static_cast<int>(g.At(1, 1) >> 24), 127, 1);
+}

@@ -1,0 +1,180 @@
+// Plain and markup text: measuring, tags, colours and links, read back from 32-bit pixel buffers.
+#include "core/Handles.h"
+#include "core/PaintManagerUI.h"
+#include "render/MarkupText.h"
+#include "render/RenderEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace SkinUI;
+
+namespace {
+
+const int kWidth = 300;
+const int kHeight = 60;
+
+// A white top-down 32-bit surface selected into a memory context.
+class CSurface {
+public:
+    CSurface() : m_dc(::CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        m_bitmap.Reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_bits = static_cast<DWORD*>(bits);
+        std::fill(m_bits, m_bits + kWidth * kHeight, 0xFFFFFFFFu);
+        m_old = ::SelectObject(m_dc.Get(), m_bitmap.Get());
+    }
+    ~CSurface() { ::SelectObject(m_dc.Get(), m_old); }
+    HDC DC() const { return m_dc.Get(); }
+    // How many pixels have exactly this RGB colour (alpha ignored).
+    int Count(DWORD rgb) const
+    {
+        ::GdiFlush();
+        int n = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            n += (m_bits[i] & 0xFFFFFF) == rgb;
+        return n;
+    }
+    std::string Pixels() const
+    {
+        ::GdiFlush();
+        std::string out;
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            out += static_cast<char>((m_bits[i] & 0xFFFFFF) != 0xFFFFFF);
+        return out;
+    }
+
+private:
+    CMemoryDCHandle m_dc;
+    CBitmapHandle m_bitmap;
+    DWORD* m_bits = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+class TextRender : public testing::Test {
+protected:
+    void SetUp() override { m_manager.AddFont(1, L"Tahoma", 14, false, false, false); }
+
+    RECT Measure(const wchar_t* text, UINT format = DT_SINGLELINE, LONG width = kWidth)
+    {
+        RECT rc = {0, 0, width, kHeight};
+        int links = 0;
+        CRenderEngine::DrawHtmlText(m_surface.DC(), &m_manager, rc, text, 0xFF000000, nullptr, nullptr, links, 1,
+                                    format | DT_CALCRECT);
+        return rc;
+    }
+
+    std::string Draw(const wchar_t* text, DWORD color = 0xFF000000, UINT format = DT_SINGLELINE)
+    {
+        CSurface surface;
+        RECT rc = {0, 0, kWidth, kHeight};
+        m_links = 4;
+        CRenderEngine::DrawHtmlText(surface.DC(), &m_manager, rc, text, color, m_rects, m_texts, m_links, 1, format);
+        return surface.Pixels();
+    }
+
+    CPaintManagerUI m_manager;
+    CSurface m_surface;
+    RECT m_rects[4] = {};
+    CSkinString m_texts[4];
+    int m_links = 0;
+};
+
+}  // namespace
+
+TEST_F(TextRender, PlainTextMeasuresAndDraws)
+{
+    RECT rc = {0, 0, kWidth, kHeight};
+    CRenderEngine::DrawTextW(m_surface.DC(), &m_manager, rc, L"Install", 0xFF000000, 1, DT_SINGLELINE | DT_CALCRECT);
+    const SIZE size = CRenderEngine::GetTextSize(m_surface.DC(), &m_manager, L"Install", 1, 0);
+    EXPECT_GT(size.cx, 10);
+    EXPECT_EQ(rc.right, size.cx);
+    EXPECT_EQ(CRenderEngine::GetTextSize(m_surface.DC(), nullptr, L"x", 1, 0).cx, 0);
+
+    CSurface red;
+    RECT rcDraw = {0, 0, kWidth, kHeight};
+    CRenderEngine::DrawTextW(red.DC(), &m_manager, rcDraw, L"Red", 0xFFFF0000, 1, DT_SINGLELINE);
+    EXPECT_GT(red.Count(0xFF0000), 5);
+}
+
+TEST_F(TextRender, MarkupTagsMeasure)
+{
+    const LONG plain = Measure(L"bold").right;
+    EXPECT_EQ(Measure(L"bold").right, CRenderEngine::GetTextSize(m_surface.DC(), &m_manager, L"bold", 1, 0).cx);
+    EXPECT_GT(Measure(L"<b>bold</b>").right, plain);
+    EXPECT_EQ(Measure(L"{b}bold{/b}").right, Measure(L"<b>bold</b>").right);
+    // "<" followed by "<" is text.
+    EXPECT_EQ(Measure(L"<<b>x</b>").right, Measure(L"{<}<b>x</b>").right);
+    EXPECT_EQ(Measure(L"<User License Agreement>").right, Measure(L"{<}User License Agreement{>}").right);
+    EXPECT_EQ(Measure(L"a<x 20>b").right, Measure(L"ab").right + 20);
+    // Never wider than the rectangle; new lines add height.
+    EXPECT_EQ(Measure(L"a very long text that does not fit", DT_SINGLELINE, 40).right, 40);
+    const RECT one = Measure(L"line", 0);
+    const RECT two = Measure(L"line<n>line", 0);
+    EXPECT_EQ(two.bottom, 2 * one.bottom);
+    EXPECT_EQ(Measure(L"word word word word", DT_WORDBREAK, 60).bottom > one.bottom, true);
+}
+
+TEST_F(TextRender, MarkupColoursAndEllipsis)
+{
+    EXPECT_EQ(Draw(L"{c #FFFF0000}red{/c}"), Draw(L"<c #FFFF0000>red</c>"));
+    EXPECT_EQ(Draw(L"plain"), Draw(L"plain", 0xFF000000));
+    CSurface surface;
+    RECT rc = {0, 0, kWidth, kHeight};
+    int links = 0;
+    CRenderEngine::DrawHtmlText(surface.DC(), &m_manager, rc, L"<c #FFFF0000>r</c>g", 0xFF00FF00, nullptr, nullptr,
+                                links, 1, DT_SINGLELINE);
+    EXPECT_GT(surface.Count(0xFF0000), 3);
+    EXPECT_GT(surface.Count(0x00FF00), 3);
+    // The ellipsis replaces what does not fit.
+    const RECT cut = Measure(L"abcdefghijklmnopqrstuvwxyz", DT_SINGLELINE | DT_END_ELLIPSIS, 60);
+    EXPECT_LE(cut.right, 60);
+    EXPECT_GT(cut.right, 0);
+}
+
+TEST_F(TextRender, LinksAreRecordedAndHotTracked)
+{
+    m_manager.SetDefaultLinkFontColor(0xFF0000FF);
+    m_manager.SetDefaultLinkHoverFontColor(0xFFFF0000);
+    CSurface surface;
+    RECT rc = {0, 0, kWidth, kHeight};
+    m_links = 4;
+    CRenderEngine::DrawHtmlText(surface.DC(), &m_manager, rc, L"see <a licence>licence</a> now", 0, m_rects, m_texts,
+                                m_links, 1, DT_SINGLELINE);
+    ASSERT_EQ(m_links, 1);
+    EXPECT_STREQ(m_texts[0].GetData(), L"licence");
+    EXPECT_EQ(m_rects[0].left, Measure(L"see ").right);
+    EXPECT_GT(m_rects[0].right, m_rects[0].left);
+    EXPECT_GT(m_rects[0].bottom, 0);
+    EXPECT_GT(surface.Count(0x0000FF), 3);
+    EXPECT_EQ(surface.Count(0xFF0000), 0);
+    // Over capacity: drawn, not recorded.
+    int none = 0;
+    CRenderEngine::DrawHtmlText(surface.DC(), &m_manager, rc, L"<a x>x</a>", 0, m_rects, m_texts, none, 1, 0);
+    EXPECT_EQ(none, 0);
+}
+
+TEST_F(TextRender, MalformedMarkupNeverCrashes)
+{
+    const wchar_t* seeds[] = {L"<b>bold<i>it</b></i> <c #FF00ff00>c</c>", L"{a x}link{/a}<f Arial 12 bold>f</f>",
+                              L"<i nope.png 3 1><p 5>para</p><r><b></r><s>sel</s><y 40>"};
+    std::mt19937 random(11);
+    const wchar_t alphabet[] = L"<>{}/abcfinprsuxy #0123456789 \n";
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring text = seeds[i % 3];
+        const int edits = 1 + static_cast<int>(random() % 5);
+        for (int e = 0; e < edits; ++e)
+            text[random() % text.size()] = alphabet[random() % (sizeof(alphabet) / 2 - 1)];
+        RECT rc = {0, 0, 40 + static_cast<LONG>(random() % 200), kHeight};
+        int links = 4;
+        CRenderEngine::DrawHtmlText(m_surface.DC(), &m_manager, rc, text.c_str(), 0xFF000000, m_rects, m_texts, links,
+                                    1,
+                                    static_cast<UINT>(random() % 2 ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS));
+        EXPECT_LE(links, 4);
+    }
+}

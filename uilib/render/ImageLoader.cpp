@@ -1,0 +1,241 @@
+#include "render/ImageLoader.h"
+
+#include "core/Handles.h"
+#include "core/PaintManagerUI.h"
+#include "skin/ResourceFile.h"
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <nanosvg.h>
+#include <nanosvgrast.h>
+
+namespace SkinUI {
+
+namespace {
+
+LONG g_nDecodeCount = 0;
+
+struct TStbFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+struct TSvgImageFree {
+    void operator()(NSVGimage* p) const { nsvgDelete(p); }
+};
+struct TSvgRasterizerFree {
+    void operator()(NSVGrasterizer* p) const { nsvgDeleteRasterizer(p); }
+};
+
+// RGBA pixels of one decoded image.
+struct TRgbaImage {
+    std::unique_ptr<stbi_uc, TStbFree> stb;  // pixels from the raster decoder
+    std::vector<BYTE> svg;                   // or from the SVG rasteriser
+    int cx = 0;
+    int cy = 0;
+    const BYTE* Pixels() const { return stb ? stb.get() : svg.data(); }
+};
+
+// Copies bytes into a new buffer with room for a terminating zero.
+DWORD CopyToBuffer(const BYTE* pSrc, DWORD dwSize, LPBYTE& data)
+{
+    if (dwSize == 0 || dwSize == MAXDWORD) return 0;
+    data = new (std::nothrow) BYTE[dwSize + 1];
+    if (!data) return 0;
+    std::memcpy(data, pSrc, dwSize);
+    data[dwSize] = 0;
+    return dwSize;
+}
+
+DWORD ReadResource(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& data, HINSTANCE module)
+{
+    const HINSTANCE hModule = module ? module : CPaintManagerUI::GetResourceDll();
+    const HRSRC hResource = ::FindResourceW(hModule, bitmap.m_lpstr, type);
+    if (!hResource) return 0;
+    const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
+    if (!hGlobal) return 0;
+    const void* pSrc = ::LockResource(hGlobal);
+    return pSrc ? CopyToBuffer(static_cast<const BYTE*>(pSrc), ::SizeofResource(hModule, hResource), data) : 0;
+}
+
+DWORD ReadPlainFile(LPCTSTR pstrPath, LPBYTE& data)
+{
+    const CFileHandle hFile(
+        ::CreateFileW(pstrPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hFile) return 0;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(hFile.Get(), &size) || size.QuadPart <= 0 || size.QuadPart >= MAXDWORD) return 0;
+    const DWORD dwSize = static_cast<DWORD>(size.QuadPart);
+    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[dwSize + 1]);
+    DWORD dwRead = 0;
+    if (!buffer || !::ReadFile(hFile.Get(), buffer.get(), dwSize, &dwRead, nullptr) || dwRead != dwSize) return 0;
+    buffer[dwSize] = 0;
+    data = buffer.release();
+    return dwSize;
+}
+
+bool DecodeRaster(const BYTE* pData, DWORD dwSize, TRgbaImage& image)
+{
+    if (dwSize > static_cast<DWORD>(INT_MAX)) return false;
+    int channels = 0;
+    image.stb.reset(stbi_load_from_memory(pData, static_cast<int>(dwSize), &image.cx, &image.cy, &channels, 4));
+    return image.stb != nullptr;
+}
+
+// nanosvg keeps colours as 0xAABBGGRR.
+unsigned int ToSvgColor(DWORD argb)
+{
+    return 0xFF000000u | ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
+
+bool IsAcceptableSize(double cx, double cy)
+{
+    return cx >= 1 && cy >= 1 && cx <= CImageLoader::kMaxSide && cy <= CImageLoader::kMaxSide;
+}
+
+bool DecodeSvg(const BYTE* pData, DWORD dwSize, int width, int height, DWORD fillColor, int nScale, TRgbaImage& image)
+{
+    // The parser writes into its input and needs a terminating zero.
+    std::vector<char> text(pData, pData + dwSize);
+    text.push_back('\0');
+    const std::unique_ptr<NSVGimage, TSvgImageFree> svg(nsvgParse(text.data(), "px", 96.0f));
+    if (!svg || !std::isfinite(svg->width) || !std::isfinite(svg->height)) return false;
+    if (svg->width <= 0 || svg->height <= 0) return false;
+    if (fillColor != 0) {
+        for (NSVGshape* shape = svg->shapes; shape; shape = shape->next) {
+            if (shape->fill.type == NSVG_PAINT_COLOR && shape->fill.color != 0)
+                shape->fill.color = ToSvgColor(fillColor);
+        }
+    }
+    double scale = 1.0;
+    double cx = svg->width;
+    double cy = svg->height;
+    if (width > 0 && height > 0) {
+        scale = static_cast<double>(width) / svg->width;
+        cx = width;
+        cy = std::trunc(svg->height * scale);
+        if (cy != svg->height * scale) {
+            scale = cy / svg->height;
+            cx = std::trunc(svg->width * scale);
+        }
+    } else {
+        scale = nScale / 100.0;
+        cx = std::round(svg->width * scale);
+        cy = std::round(svg->height * scale);
+    }
+    if (!IsAcceptableSize(cx, cy)) return false;
+    image.cx = static_cast<int>(cx);
+    image.cy = static_cast<int>(cy);
+    const std::unique_ptr<NSVGrasterizer, TSvgRasterizerFree> rasterizer(nsvgCreateRasterizer());
+    if (!rasterizer) return false;
+    image.svg.assign(static_cast<size_t>(image.cx) * static_cast<size_t>(image.cy) * 4, 0);
+    nsvgRasterize(rasterizer.get(), svg.get(), 0, 0, static_cast<float>(scale), image.svg.data(), image.cx, image.cy,
+                  image.cx * 4);
+    return true;
+}
+
+// A top-down 32-bit DIB section filled from RGBA pixels: premultiplied, then the mask applied.
+TImageInfo* Convert(const TRgbaImage& image, DWORD dwMask)
+{
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = image.cx;
+    bmi.bmiHeader.biHeight = -image.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pvBits = nullptr;
+    CBitmapHandle hBitmap(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0));
+    if (!hBitmap || !pvBits) return nullptr;
+    auto* pDest = static_cast<DWORD*>(pvBits);
+    const BYTE* pSrc = image.Pixels();
+    bool bAlpha = false;
+    const size_t count = static_cast<size_t>(image.cx) * static_cast<size_t>(image.cy);
+    for (size_t i = 0; i < count; ++i, pSrc += 4) {
+        const DWORD a = pSrc[3];
+        DWORD r = pSrc[0];
+        DWORD g = pSrc[1];
+        DWORD b = pSrc[2];
+        if (a != 255) {
+            r = r * a / 255;
+            g = g * a / 255;
+            b = b * a / 255;
+            bAlpha = true;
+        }
+        DWORD pixel = (a << 24) | (r << 16) | (g << 8) | b;
+        if (pixel == dwMask) {
+            pixel = 0;
+            bAlpha = true;
+        }
+        pDest[i] = pixel;
+    }
+    auto* pInfo = new TImageInfo;
+    pInfo->hBitmap = hBitmap.Release();
+    pInfo->nX = image.cx;
+    pInfo->nY = image.cy;
+    pInfo->bAlpha = bAlpha;
+    return pInfo;
+}
+
+}  // namespace
+
+DWORD CImageLoader::LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& data, HINSTANCE module)
+{
+    data = nullptr;
+    if (!bitmap.m_lpstr) return 0;
+    if (type && *type) return ReadResource(bitmap, type, data, module);
+    if (bitmap.IsId() || !*bitmap.m_lpstr) return 0;
+    CResourceFile file;
+    if (file.Load(bitmap.m_lpstr) == CResourceFile::EResult::Ok) {
+        const DWORD dwSize = CopyToBuffer(file.GetData(), file.GetSize(), data);
+        if (dwSize) return dwSize;
+    }
+    return ReadPlainFile(bitmap.m_lpstr, data);
+}
+
+void CImageLoader::FreeMemory(LPBYTE& data)
+{
+    delete[] data;
+    data = nullptr;
+}
+
+TImageInfo* CImageLoader::LoadFromMemory(const BYTE* pData, DWORD dwSize, DWORD dwMask, int width, int height,
+                                         DWORD fillColor, int nScale)
+{
+    if (!pData || dwSize == 0) return nullptr;
+    TRgbaImage image;
+    if (!DecodeRaster(pData, dwSize, image) &&
+        !DecodeSvg(pData, dwSize, width, height, fillColor, nScale > 0 ? nScale : 100, image)) {
+        return nullptr;
+    }
+    TImageInfo* pInfo = Convert(image, dwMask);
+    if (pInfo) ::InterlockedIncrement(&g_nDecodeCount);
+    return pInfo;
+}
+
+void CImageLoader::FreeImage(TImageInfo* pInfo, bool bDelete)
+{
+    if (!pInfo) return;
+    if (pInfo->hBitmap) ::DeleteObject(pInfo->hBitmap);
+    delete[] pInfo->pBits;
+    delete[] pInfo->pSrcBits;
+    pInfo->hBitmap = nullptr;
+    pInfo->pBits = nullptr;
+    pInfo->pSrcBits = nullptr;
+    pInfo->nX = 0;
+    pInfo->nY = 0;
+    pInfo->bAlpha = false;
+    if (bDelete) delete pInfo;
+}
+
+LONG CImageLoader::GetDecodeCount()
+{
+    return g_nDecodeCount;
+}
+
+}  // namespace SkinUI
