@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace SkinUI;
@@ -435,4 +436,126 @@ TEST(DrawColor, AlphaZeroDrawsNothingAndGradientBlendsAt127)
     CSurface g(4, 4);
     CRenderEngine::DrawGradient(g.DC(), {0, 0, 4, 4}, 0xFFFFFFFF, 0x00FFFFFF, true, 64);
     EXPECT_NEAR(static_cast<int>(g.At(1, 1) >> 24), 127, 1);
+}
+
+namespace {
+
+// A fresh folder under the temporary directory holding the given files; ends with a backslash.
+std::wstring SkinFolder(const wchar_t* name, const std::vector<std::pair<std::wstring, TBytes>>& files)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring dir = std::wstring(temp) + name + L"\\";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    for (const auto& file : files) {
+        const CFileHandle handle(
+            ::CreateFileW((dir + file.first).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ::WriteFile(handle.Get(), file.second.data(), static_cast<DWORD>(file.second.size()), &written, nullptr);
+    }
+    return dir;
+}
+
+DWORD GdiObjectCount()
+{
+    return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+}
+
+}  // namespace
+
+// Wine reports no GDI object count, so every bitmap and font the tables made is also checked to be
+// gone once it was released.
+TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
+{
+    const std::wstring dir = SkinFolder(
+        L"render_release_test", {{L"page.png", Png(4, 4, {R, G, G, R, G, B, B, G, G, B, B, G, R, G, G, R})},
+                                 {L"strip.png", Png(4, 1, {R, G, B, W})},
+                                 {L"icon.svg", Text("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                                                    "<rect width='8' height='8' fill='#00ff00'/></svg>")}});
+    CPaintManagerUI::SetResourcePath(dir.c_str());
+    const DWORD gdiBefore = GdiObjectCount();
+    const LONG decodesBefore = CImageLoader::GetDecodeCount();
+    for (int i = 0; i < 100; ++i) {
+        std::vector<HGDIOBJ> handles;
+        {
+            CPaintManagerUI manager;
+            CSurface s(20, 20);
+            ASSERT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
+                                                       L"file='page.png' corner='1,1,1,1'"));
+            ASSERT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
+                                                       L"file='strip.png' source='1,0,2,1'"));
+            const TImageInfo* svg = manager.GetImageEx(L"icon.svg", nullptr, 0, 16, 16);
+            const TImageInfo* shared = manager.AddImage(L"strip.png", nullptr, 0, 0, 0, 0, false, true);
+            ASSERT_NE(svg, nullptr);
+            ASSERT_NE(shared, nullptr);
+            handles = {manager.GetImageString(L"file='page.png'")->hBitmap,
+                       manager.GetImageString(L"file='strip.png'")->hBitmap, svg->hBitmap, shared->hBitmap};
+            ASSERT_NE(manager.AddFont(1, L"Tahoma", 14, false, false, false), nullptr);
+            RECT rc = {0, 0, 20, 20};
+            int links = 0;
+            CRenderEngine::DrawHtmlText(s.DC(), &manager, rc, L"<b>b</b><i>i</i><u>u</u>", 0xFF000000, nullptr, nullptr,
+                                        links, 1, DT_SINGLELINE);
+            for (int f = 0; f < manager.GetCustomFontCount(); ++f)
+                handles.push_back(manager.GetFontInfo(f, false)->hFont);
+            ASSERT_GE(handles.size(), 6u);
+            manager.RemoveAllImages(true);
+            if (i % 2 == 0) {
+                // Emptied tables, not only a dying manager, release what they hold.
+                manager.RemoveAllImages();
+                manager.RemoveAllFonts();
+                for (const HGDIOBJ h : handles)
+                    ASSERT_EQ(::GetObjectType(h), 0u) << "iteration " << i;
+            }
+        }
+        for (const HGDIOBJ h : handles)
+            ASSERT_EQ(::GetObjectType(h), 0u) << "iteration " << i;
+    }
+    // Each manager decoded its own three images and the shared one, each once.
+    EXPECT_EQ(CImageLoader::GetDecodeCount() - decodesBefore, 400);
+    EXPECT_EQ(GdiObjectCount(), gdiBefore);
+}
+
+TEST(DrawInfo, MutatedDescriptorsNeverCrash)
+{
+    const std::wstring dir = SkinFolder(L"render_mutation_test",
+                                        {{L"nine.png", Png(4, 4, {R, G, G, R, G, B, B, G, G, B, B, G, R, G, G, R})}});
+    CPaintManagerUI::SetResourcePath(dir.c_str());
+    const std::wstring seeds[] = {
+        L"file='nine.png' source='0,0,4,4' corner='1,1,1,1' dest='2,2,18,18' fade='200' hole='true'",
+        L"file='nine.png' xtiled='true' ytiled='true' align='center' valign='bottom' padding='1,2,3,4'",
+        L"res='nine.png' mask='#FFFF0000' dest='0,0,30,30' align='right' valign='vcenter' fade='0'",
+    };
+    const wchar_t alphabet[] = L"'= ,-0123456789#xfilesourcnpg.aFF";
+    std::mt19937 random(23);
+    CPaintManagerUI manager;
+    CSurface s(24, 24);
+    int drawn = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::wstring text = seeds[i % 3];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % (text.size() + 1);
+            const wchar_t c = alphabet[random() % (sizeof(alphabet) / sizeof(alphabet[0]) - 1)];
+            switch (random() % 3) {
+                case 0:
+                    if (at < text.size()) text[at] = c;
+                    break;
+                case 1:
+                    text.insert(at, 1, c);
+                    break;
+                default:
+                    text.erase(at, 1 + random() % 6);
+                    break;
+            }
+        }
+        const std::wstring modify = i % 5 == 0 ? seeds[(i + 1) % 3].substr(random() % seeds[(i + 1) % 3].size()) : L"";
+        TDrawInfo info;
+        info.Parse(text.c_str(), modify.c_str(), &manager);
+        const RECT placed = CRenderEngine::PlaceImage({2, 2, 22, 22}, info);
+        EXPECT_LE(placed.right, 22);
+        EXPECT_LE(placed.bottom, 22);
+        drawn += CRenderEngine::DrawImageString(s.DC(), &manager, {2, 2, 22, 22}, {0, 0, 24, 24}, text.c_str(),
+                                                modify.c_str());
+    }
+    EXPECT_GT(drawn, 100);
 }

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace SkinUI;
 
@@ -177,4 +178,51 @@ TEST_F(TextRender, MalformedMarkupNeverCrashes)
                                     static_cast<UINT>(random() % 2 ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS));
         EXPECT_LE(links, 4);
     }
+}
+
+TEST(MarkupLinks, LinkUnderTheMouseIsDrawnInTheHoverColour)
+{
+    const HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    {
+        CPaintManagerUI manager;
+        manager.Init(hWnd);
+        manager.AddFont(1, L"Tahoma", 14, false, false, false);
+        manager.SetDefaultLinkFontColor(0xFF0000FF);
+        manager.SetDefaultLinkHoverFontColor(0xFFFF0000);
+        RECT rects[2] = {};
+        CSkinString texts[2];
+        // Draws with the links of the previous paint, as a control does; returns the pixel counts of the
+        // normal and the hover colour.
+        auto paint = [&](POINT ptMouse) {
+            LRESULT lRes = 0;
+            manager.MessageHandler(WM_MOUSEMOVE, 0, MAKELPARAM(ptMouse.x, ptMouse.y), lRes);
+            CSurface surface;
+            RECT rc = {0, 0, kWidth, kHeight};
+            int links = 2;
+            CRenderEngine::DrawHtmlText(surface.DC(), &manager, rc, L"read <a eula>licence</a> or <a faq>help</a>", 0,
+                                        rects, texts, links, 1, DT_SINGLELINE);
+            EXPECT_EQ(links, 2);
+            return std::make_pair(surface.Count(0x0000FF), surface.Count(0xFF0000));
+        };
+        const auto away = paint({kWidth - 1, kHeight - 1});
+        EXPECT_GT(away.first, 10);
+        EXPECT_EQ(away.second, 0);
+        ASSERT_GT(rects[1].left, rects[0].right);
+
+        // Over the first link: it alone turns to the hover colour.
+        const POINT overFirst = {(rects[0].left + rects[0].right) / 2, (rects[0].top + rects[0].bottom) / 2};
+        const auto first = paint(overFirst);
+        EXPECT_GT(first.first, 5);
+        EXPECT_GT(first.second, 5);
+        EXPECT_EQ(first.first + first.second, away.first);
+        const auto second = paint({rects[1].left + 1, rects[1].bottom - 1});
+        EXPECT_GT(second.second, 5);
+        EXPECT_NE(second.second, first.second);
+        // Between the links and then off the text: no link is hot any more.
+        EXPECT_EQ(paint({(rects[0].right + rects[1].left) / 2, overFirst.y}), away);
+        EXPECT_EQ(paint({rects[1].right + 2, overFirst.y}), away);
+    }
+    ::DestroyWindow(hWnd);
 }
