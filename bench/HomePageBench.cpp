@@ -2,6 +2,7 @@
 // background, three buttons cut from one image strip, texts in three fonts) against the floor every
 // layered repaint pays: one UpdateLayeredWindow of a ready premultiplied buffer of the same size.
 // The images are PNGs generated here, so the figures depend on nothing but the library.
+#include "BenchSupport.h"
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
@@ -22,51 +23,13 @@
 using SkinUI::CControlUI;
 using SkinUI::CPaintManagerUI;
 
+using namespace BenchSupport;
+
 namespace {
 
 constexpr int kWidth = 650;
 constexpr int kHeight = 416;
 constexpr int kRuns = 200;
-
-CPaintManagerUI* g_pManager = nullptr;
-
-LRESULT CALLBACK HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT lRes = 0;
-    if (g_pManager != nullptr && g_pManager->MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
-    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg = {};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::DispatchMessageW(&msg);
-    }
-}
-
-double Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
-{
-    LARGE_INTEGER frequency = {};
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-// Median time of one call, over many runs.
-double TimeEach(int nRuns, const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < nRuns; ++i) {
-        LARGE_INTEGER start = {};
-        LARGE_INTEGER end = {};
-        ::QueryPerformanceCounter(&start);
-        run();
-        ::QueryPerformanceCounter(&end);
-        times.push_back(Microseconds(start, end));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Collect(void* context, void* data, int size)
 {

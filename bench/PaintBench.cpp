@@ -1,6 +1,7 @@
 // Times the paint manager on a window the size of the installer's wizard (650 x 416), layered and normal:
 // a full repaint, a repaint after invalidating one 14 x 14 button, and the round trip of a notification
 // queued by a worker thread and delivered on the window's thread.
+#include "BenchSupport.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
@@ -18,55 +19,12 @@ using SkinUI::CContainerUI;
 using SkinUI::CControlUI;
 using SkinUI::CPaintManagerUI;
 
+using namespace BenchSupport;
+
 namespace {
 
 constexpr int kWidth = 650;
 constexpr int kHeight = 416;
-
-CPaintManagerUI* g_pManager = nullptr;
-
-LRESULT CALLBACK HostProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT lRes = 0;
-    if (g_pManager != nullptr && g_pManager->MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
-    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg = {};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::DispatchMessageW(&msg);
-    }
-}
-
-double Microseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
-{
-    LARGE_INTEGER frequency = {};
-    ::QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Median time of one call, over many runs.
-double TimeEach(int nRuns, const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < nRuns; ++i) {
-        LARGE_INTEGER start = {};
-        LARGE_INTEGER end = {};
-        ::QueryPerformanceCounter(&start);
-        run();
-        ::QueryPerformanceCounter(&end);
-        times.push_back(Microseconds(start, end));
-    }
-    return Median(times);
-}
 
 CControlUI* AddBlock(CContainerUI* pParent, int cy, DWORD dwColor, DWORD dwBorder = 0)
 {
