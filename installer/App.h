@@ -22,6 +22,7 @@ inline constexpr wchar_t kChineseLangName[] = L"chs";
 inline constexpr wchar_t kEnglishLangFolder[] = L"Lang\\English";
 inline constexpr wchar_t kEnglishLangName[] = L"en";
 inline constexpr LANGID kSimplifiedChineseLangId = 2052;
+inline constexpr LANGID kEnglishUsLangId = 1033;
 // Visible overlapped window with caption, system menu, sizing border, minimise and maximise boxes; the
 // wizard drops the caption when it is created.
 inline constexpr DWORD kMainWindowStyle = 0x10CF0000;

@@ -1,50 +1,228 @@
 #include "MainFrame.h"
 
+#include "InstallWorker.h"
+#include "MsgWnd.h"
+#include "SetupRunner.h"
+#include "UsageReport.h"
+#include "control/OptionUI.h"
+#include "control/ProgressUI.h"
 #include "resource.h"
+#include "skin/LangManagerUI.h"
+
+#include <curl/curl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+using namespace SkinUI;
 
 namespace {
-constexpr int kWizardWidth = 650;
-constexpr int kWizardHeight = 416;
+
+constexpr wchar_t kLicencePath[] = L"/cn/license-agreement.html";
+constexpr wchar_t kFolderDialogTitle[] = L"从下面选文件夹目录:";
+
+// Frees a shell item list when it goes.
+struct CoTaskMemDeleter {
+    void operator()(void* p) const { ::CoTaskMemFree(p); }
+};
+
+void ShellOpen(LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters = nullptr, LPCWSTR pszDirectory = nullptr)
+{
+    ::ShellExecuteW(nullptr, pszVerb, pszFile, pszParameters, pszDirectory, SW_SHOW);
+}
+
 }  // namespace
 
-LRESULT CMainFrame::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig()))
 {
-    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~WS_CAPTION & ~WS_THICKFRAME) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, kWizardWidth, kWizardHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    return CUIFrameWnd::OnCreate(uMsg, wParam, lParam, bHandled);
+    curl_global_init(CURL_GLOBAL_ALL);
+    CDownloadUrlQuery(m_pSession->GetConfig()).QueryDownloadUrls(m_pSession->OnlineUrl(), m_pSession->OfflineUrl());
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_pSession->DetachWindow();
+    // A worker still running keeps using libcurl; the process ends soon anyway.
+    if (m_pSession.use_count() == 1) curl_global_cleanup();
+}
+
+void CMainFrame::OnSkinBuildFailed()
+{
+    ::MessageBoxW(nullptr, L"加载资源文件失败", L"SkinUI", MB_ICONERROR);
+    ::ExitProcess(1);
 }
 
 void CMainFrame::InitWindow()
 {
     SetIcon(IDI_APP);
+    m_pSession->AttachWindow(m_hWnd);
+    SetProgress(0);
+    SetInstallState(INSTALL_STATE_START);
+    StartReportThread();
 }
 
-LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+void CMainFrame::Notify(TNotifyUI& msg)
 {
-    if (uMsg == WM_PAINT) {
-        Paint();
-        return 0;
+    CUIFrameWnd::Notify(msg);
+}
+
+void CMainFrame::OnNotifyClick(TNotifyUI& msg)
+{
+    if (msg.pSource == nullptr) return;
+    const CSkinString sName = msg.pSource->GetName();
+    if (sName == L"btn_Close") {
+        if (CMsgWnd::ShowConfirmWindow(m_hWnd, L"", L"") != 1) return;
+        ReportAbort();
+        ::DestroyWindow(m_hWnd);
+    } else if (sName == L"btn_Install") {
+        StartInstallFrom(L"page_home");
+    } else if (sName == L"opt_User") {
+        OnConsentChanged();
+    } else if (sName == L"btn_User") {
+        OpenLicence();
+    } else if (sName == L"btn_Alter") {
+        ChooseInstallFolder();
+    } else if (sName == L"btn_Reinstall") {
+        StartInstallFrom(L"page_fail");
+    } else if (sName == L"btn_OfflinePatch" || sName == L"btn_Offline") {
+        OpenOfflinePackage();
+    } else if (sName == L"btn_Run") {
+        RunProduct();
     }
-    return CUIFrameWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CMainFrame::Paint()
+void CMainFrame::StartInstallFrom(LPCTSTR pstrPage)
 {
-    PAINTSTRUCT ps = {};
-    const HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    RECT rc = {};
-    ::GetClientRect(m_hWnd, &rc);
-    ::SetDCBrushColor(hdc, RGB(0x1E, 0x5B, 0xD8));
-    ::FillRect(hdc, &rc, static_cast<HBRUSH>(::GetStockObject(DC_BRUSH)));
-    ::SetBkMode(hdc, TRANSPARENT);
-    ::SetTextColor(hdc, RGB(0xFF, 0xFF, 0xFF));
-    ::DrawTextW(hdc, L"Vexmora Setup", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    ::EndPaint(m_hWnd, &ps);
+    if (CControlUI* pHide = m_pm.FindControl(pstrPage)) pHide->SetVisible(false);
+    CControlUI* pShow = m_pm.FindControl(L"page_install");
+    if (pShow == nullptr) return;
+    pShow->SetVisible(true);
+    SetProgress(0);
+    StartInstallThread();
+}
+
+LRESULT CMainFrame::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    if (GET_SC_WPARAM(wParam) != SC_CLOSE) return CUIFrameWnd::OnSysCommand(uMsg, wParam, lParam, bHandled);
+    if (GetInstallState() != INSTALL_STATE_DONE) {
+        // The installation may complete while the question is open; then the window stays.
+        if (CMsgWnd::ShowConfirmWindow(m_hWnd, L"", L"") != 1 || GetInstallState() == INSTALL_STATE_DONE) return 0;
+        ReportAbort();
+    }
+    ::PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT CMainFrame::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    switch (uMsg) {
+        case CInstallSession::WM_INSTALL_PROGRESS:
+            SetProgress(m_pSession->TakeProgress());
+            return 0;
+        case CInstallSession::WM_INSTALL_FINISHED:
+            OnInstallFinished(wParam != 0);
+            return 0;
+        default:
+            return CUIFrameWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+    }
 }
 
 void CMainFrame::OnFinalMessage(HWND hWnd)
 {
+    m_pSession->DetachWindow();
     CUIFrameWnd::OnFinalMessage(hWnd);
     ::PostQuitMessage(0);
+}
+
+void CMainFrame::SetProgress(int nPercent)
+{
+    if (auto* pProgress = dynamic_cast<CProgressUI*>(m_pm.FindControl(L"pro_Percent"))) {
+        pProgress->SetStretchForeImage(false);
+        pProgress->SetValue(nPercent);
+    }
+    if (CControlUI* pLabel = m_pm.FindControl(L"lb_Percent")) {
+        CSkinString sText;
+        sText.Format(L"%d%%", nPercent);
+        pLabel->SetText(sText.GetData());
+    }
+}
+
+void CMainFrame::StartInstallThread()
+{
+    CPathBuffer folderText;
+    if (CControlUI* pEdit = m_pm.FindControl(L"edit_Installdir")) {
+        if (!folderText.Assign(pEdit->GetText().GetData())) folderText.Clear();
+    }
+    CInstallWorker::Start(m_pSession, folderText);
+}
+
+void CMainFrame::StartReportThread()
+{
+    CInstallWorker::StartReport(m_pSession);
+}
+
+void CMainFrame::ReportAbort()
+{
+    SetInstallState(INSTALL_STATE_USERABORT);
+    CUsageReport(m_pSession->GetConfig()).ReportUsage(m_pSession->State());
+}
+
+void CMainFrame::OnInstallFinished(bool bDone)
+{
+    if (CControlUI* pInstall = m_pm.FindControl(L"page_install")) pInstall->SetVisible(false);
+    if (CControlUI* pPage = m_pm.FindControl(bDone ? L"page_finished" : L"page_fail")) pPage->SetVisible(true);
+}
+
+void CMainFrame::OnConsentChanged()
+{
+    auto* pOption = dynamic_cast<COptionUI*>(m_pm.FindControl(L"opt_User"));
+    const bool bAgreed = pOption == nullptr || pOption->IsSelected();
+    if (CControlUI* pInstall = m_pm.FindControl(L"btn_Install")) pInstall->SetEnabled(bAgreed);
+    if (CControlUI* pAlter = m_pm.FindControl(L"btn_Alter")) pAlter->SetEnabled(bAgreed);
+}
+
+void CMainFrame::OpenLicence()
+{
+    // The web service's origin already carries the https scheme, so the shell opens a web page.
+    CSkinString sAddress = m_pSession->GetConfig().pszWebOrigin;
+    sAddress += kLicencePath;
+    ShellOpen(L"open", sAddress.GetData());
+}
+
+void CMainFrame::ChooseInstallFolder()
+{
+    wchar_t szFolder[MAX_PATH] = {};
+    const CSkinString sTitle = CLangManagerUI::GetString(1, kFolderDialogTitle);
+    BROWSEINFOW info = {};
+    info.pszDisplayName = szFolder;
+    info.lpszTitle = sTitle.GetData();
+    info.ulFlags = BIF_RETURNFSANCESTORS;
+    const std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter> pItem(::SHBrowseForFolderW(&info));
+    if (pItem == nullptr || !::SHGetPathFromIDListW(pItem.get(), szFolder)) return;
+    CControlUI* pEdit = m_pm.FindControl(L"edit_Installdir");
+    if (pEdit == nullptr) return;
+    CPathBuffer installDir;
+    if (!CInstallLocation::InstallDirFromText(szFolder, installDir)) {
+        const bool bChinese = CLangManagerUI::GetLangName() == L"chs";
+        ::MessageBoxW(m_hWnd,
+                      bChinese ? L"所选文件夹的路径太长，请选择一个较短的路径。"
+                               : L"The path of the chosen folder is too long. Please choose a shorter one.",
+                      L"Vexmora", MB_ICONWARNING);
+        return;
+    }
+    pEdit->SetText(szFolder);
+}
+
+void CMainFrame::RunProduct()
+{
+    const CPathBuffer installDir = m_pSession->GetInstallDir();
+    CPathBuffer command;
+    if (command.Assign(L"\"") && command.Append(installDir.Get()) && command.Append(L"\\Tarnwick.exe\"")) {
+        ShellOpen(L"runas", command.Get(), L"", installDir.Get());
+    }
+    Close(1);
+}
+
+void CMainFrame::OpenOfflinePackage()
+{
+    ShellOpen(L"open", m_pSession->OfflineUrl().Get());
 }

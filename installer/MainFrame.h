@@ -1,18 +1,52 @@
 // The installer's wizard window.
 #pragma once
 
-#include "core/UIFrameWnd.h"
+#include "InstallSession.h"
+#include "InstallerWindow.h"
 
-// Temporary shell of the wizard: a borderless window of the wizard's size that says what it is and
-// ends the program when it is closed. The skinned pages replace it once the skin builder exists.
-class CMainFrame : public SkinUI::CUIFrameWnd {
+// The wizard: four pages ("page_home", "page_install", "page_finished", "page_fail") built from
+// "MainFrame.xml". It asks the web service for the download addresses when it is constructed, starts
+// the installation on "btn_Install" and reports usage events; closing asks for confirmation first.
+// The installation runs on worker threads that share a CInstallSession with the wizard and hand their
+// results to the UI thread as messages.
+class CMainFrame : public CInstallerWindow {
+public:
+    // Queries the download addresses (blocks for at most the query time-out).
+    CMainFrame();
+    // Detaches the workers, which may still run.
+    ~CMainFrame() override;
+
+    int GetInstallState() const { return m_pSession->State(); }
+    void SetInstallState(int nState) { m_pSession->State() = nState; }
+
 protected:
     LPCTSTR GetWindowClassName() const override { return L"MainFrame"; }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-    LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+    SkinUI::CSkinString GetSkinFile() override { return L"MainFrame.xml"; }
+    void OnSkinBuildFailed() override;
+
     void InitWindow() override;
+    void Notify(SkinUI::TNotifyUI& msg) override;
+    void OnNotifyClick(SkinUI::TNotifyUI& msg) override;
+    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    void Paint();
+    void SetProgress(int nPercent);
+    void StartInstallThread();
+    void StartReportThread();
+    // Reports the user's abort and waits for the report to be sent.
+    void ReportAbort();
+    // Leaves the page for the progress page and starts an installation run.
+    void StartInstallFrom(LPCTSTR pstrPage);
+    void OnInstallFinished(bool bDone);
+
+    void OnConsentChanged();
+    void OpenLicence();
+    // The folder dialog; the chosen folder goes into "edit_Installdir".
+    void ChooseInstallFolder();
+    void RunProduct();
+    void OpenOfflinePackage();
+
+    InstallSessionPtr m_pSession;
 };

@@ -1,11 +1,18 @@
 # Sourced by the scripts that build. build_tree TRIPLET configures (once) and builds one architecture
 # under $VEXMORA_BUILD/TRIPLET; set BUILD_TARGET to build one target only. Only the x86_64 tree can run
-# its programs here (under Wine), so only it registers the tests.
+# its programs here (under Wine), so only it registers the tests, and its installer talks to the local
+# stand-in service on $VEXMORA_STANDIN_PORT and trusts the stand-in's test authority. The i686 tree is
+# the release build with the placeholder service origins.
 build_tree() {
   local triplet=$1
   local dir=$VEXMORA_BUILD/$triplet
   local args=(-DVEXMORA_RUN_TESTS=OFF)
-  [ "$triplet" = x86_64-w64-mingw32 ] && args=(-DVEXMORA_RUN_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE")
+  if [ "$triplet" = x86_64-w64-mingw32 ]; then
+    local certs origin=https://127.0.0.1:$VEXMORA_STANDIN_PORT
+    certs=$(python3 "$VEXMORA_ROOT/tools/standin/standin.py" --make-certs --cert-dir "$VEXMORA_CACHE/standin")
+    args=(-DVEXMORA_RUN_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" -DVEXMORA_WEB_ORIGIN="$origin"
+      -DVEXMORA_DOWNLOAD_ORIGIN="$origin" -DVEXMORA_IPLOOKUP_ORIGIN="$origin" -DVEXMORA_CA_FILE="$certs/ca.pem")
+  fi
   if [ ! -f "$dir/build.ninja" ]; then
     log "configuring $triplet"
     cmake -S "$VEXMORA_ROOT" -B "$dir" -G Ninja \

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs a command while a stand-in service runs, and stops the stand-in afterwards.
 
-  with_standin.py [--cert-dir DIR] [--setup-dir DIR] [--scenario NAME] -- COMMAND [ARGS...]
+  with_standin.py [--cert-dir DIR] [--setup-dir DIR] [--scenario NAME] [--port P] -- COMMAND [ARGS...]
 
 Starts standin.py, waits for its ready line (never for a fixed time), then runs COMMAND with two more
 arguments for the program under test, which runs under Wine and reaches Unix paths through drive Z:
@@ -56,6 +56,7 @@ def main():
     parser.add_argument("--cert-dir")
     parser.add_argument("--setup-dir")
     parser.add_argument("--scenario")
+    parser.add_argument("--port", help="main port (the port a test build of the installer talks to)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -66,7 +67,7 @@ def main():
         log = os.path.join(work, "posted.log")
         # --watch-parent: should this script be killed outright, the stand-in does not outlive it.
         standin = [sys.executable, os.path.join(HERE, "standin.py"), "--log", log, "--watch-parent"]
-        for option in ("cert_dir", "setup_dir", "scenario"):
+        for option in ("cert_dir", "setup_dir", "scenario", "port"):
             if getattr(args, option):
                 standin += ["--" + option.replace("_", "-"), getattr(args, option)]
         proc = subprocess.Popen(standin, stdout=subprocess.PIPE, text=True)

@@ -104,18 +104,20 @@ void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus)
 
 UINT CWindowWnd::ShowModal()
 {
-    const HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
-    ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    // Only locals after this point: a window may delete its object when it is destroyed.
+    const HWND hWnd = m_hWnd;
+    const HWND hWndOwner = ::GetWindow(hWnd, GW_OWNER);
+    ::ShowWindow(hWnd, SW_SHOWNORMAL);
     ::EnableWindow(hWndOwner, FALSE);
     UINT nRet = 0;
     MSG msg = {};
     bool bQuit = false;
-    while (::IsWindow(m_hWnd)) {
+    while (::IsWindow(hWnd)) {
         if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
             bQuit = true;
             break;
         }
-        if (msg.hwnd == m_hWnd && msg.message == WM_CLOSE) {
+        if (msg.hwnd == hWnd && msg.message == WM_CLOSE) {
             nRet = static_cast<UINT>(msg.wParam);
             ::EnableWindow(hWndOwner, TRUE);
             ::SetFocus(hWndOwner);

@@ -43,6 +43,7 @@ public:
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Shows the window, disables its owner and runs a message loop until the window is gone. Returns the
     // wParam of the last WM_CLOSE posted to it (Close), or 0. A WM_QUIT ends the loop and is posted again.
+    // The object may delete itself when its window is destroyed (OnFinalMessage).
     UINT ShowModal();
     // Posts WM_CLOSE with the result code.
     void Close(UINT nRet = IDOK);

@@ -1,0 +1,53 @@
+#include "InstallSession.h"
+
+#include "PackageDownload.h"
+
+void CInstallSession::AttachWindow(HWND hWnd)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_hWnd = hWnd;
+}
+
+void CInstallSession::DetachWindow()
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_hWnd = nullptr;
+    if (m_pDownload != nullptr) m_pDownload->Cancel();
+}
+
+bool CInstallSession::Post(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_hWnd != nullptr && ::PostMessageW(m_hWnd, uMsg, wParam, lParam) != FALSE;
+}
+
+void CInstallSession::PostProgress(int nPercent)
+{
+    m_nProgress = nPercent;
+    if (!m_bProgressQueued.exchange(true) && !Post(WM_INSTALL_PROGRESS)) m_bProgressQueued = false;
+}
+
+int CInstallSession::TakeProgress()
+{
+    m_bProgressQueued = false;
+    return m_nProgress;
+}
+
+void CInstallSession::SetActiveDownload(CPackageDownload* pDownload)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_pDownload = pDownload;
+    if (pDownload != nullptr && m_hWnd == nullptr) pDownload->Cancel();
+}
+
+void CInstallSession::SetInstallDir(LPCWSTR pszInstallDir)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_installDir.Assign(pszInstallDir)) m_installDir.Clear();
+}
+
+CPathBuffer CInstallSession::GetInstallDir() const
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return m_installDir;
+}

@@ -1,0 +1,64 @@
+// What the wizard shares with its worker threads.
+#pragma once
+
+#include "DownloadUrlQuery.h"
+#include "InstallLocation.h"
+#include "InstallState.h"
+#include "ServiceConfig.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CPackageDownload;
+
+// Owned jointly by the wizard and every worker it starts, so a worker that outlives the wizard never
+// touches freed memory. Workers reach the window only by posting messages through Post, which does
+// nothing once the wizard has detached itself.
+class CInstallSession {
+public:
+    // Worker results posted to the window.
+    static constexpr UINT WM_INSTALL_PROGRESS = WM_APP + 1;  // read the value with TakeProgress
+    static constexpr UINT WM_INSTALL_FINISHED = WM_APP + 2;  // wParam: 1 done, 0 failed
+
+    explicit CInstallSession(const TServiceConfig& config) : m_config(config) {}
+
+    const TServiceConfig& GetConfig() const { return m_config; }
+    std::atomic<int>& State() { return m_nState; }
+
+    // Set on the UI thread before any worker starts; read-only afterwards.
+    CUrlBuffer& OnlineUrl() { return m_onlineUrl; }
+    CUrlBuffer& OfflineUrl() { return m_offlineUrl; }
+
+    void AttachWindow(HWND hWnd);
+    // The wizard is going: nothing more is posted and a running download ends soon.
+    void DetachWindow();
+    bool Post(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Progress updates collapse into one queued message carrying the latest value.
+    void PostProgress(int nPercent);
+    int TakeProgress();
+
+    // The download a worker is running, so DetachWindow can cancel it; null when none.
+    void SetActiveDownload(CPackageDownload* pDownload);
+
+    // The installation folder of the last successful run (for starting the product).
+    void SetInstallDir(LPCWSTR pszInstallDir);
+    CPathBuffer GetInstallDir() const;
+
+private:
+    const TServiceConfig m_config;
+    std::atomic<int> m_nState{INSTALL_STATE_START};
+    CUrlBuffer m_onlineUrl;
+    CUrlBuffer m_offlineUrl;
+
+    mutable std::mutex m_lock;  // guards the members below
+    HWND m_hWnd = nullptr;
+    CPackageDownload* m_pDownload = nullptr;
+    CPathBuffer m_installDir;
+
+    std::atomic<int> m_nProgress{0};
+    std::atomic<bool> m_bProgressQueued{false};
+};
+
+using InstallSessionPtr = std::shared_ptr<CInstallSession>;

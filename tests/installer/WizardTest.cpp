@@ -1,0 +1,327 @@
+// The wizard and the confirmation window, driven by clicks and system commands on their real windows
+// against the stand-in service, in this test's own process.
+#include "App.h"
+#include "InstallState.h"
+#include "MainFrame.h"
+#include "StandinPeer.h"
+#include "control/ControlUI.h"
+#include "control/OptionUI.h"
+#include "skin/LangManagerUI.h"
+
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace SkinUI;
+
+namespace {
+
+// Sets up the library as the installer's application object does, once per test program.
+class CTestApp : public CUIApplication {
+public:
+    static void Ensure()
+    {
+        static CTestApp app;
+        static const bool bReady = [] {
+            app.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword,
+                                       AppConfig::kSkinResourceId, AppConfig::kSkinResourceType);
+            return app.CUIApplication::InitInstance(::GetModuleHandleW(nullptr));
+        }();
+        ASSERT_TRUE(bReady);
+    }
+};
+
+CPaintManagerUI* ManagerOf(HWND hWnd)
+{
+    CStdPtrArray* pManagers = CPaintManagerUI::GetPaintManagers();
+    for (int i = 0; i < pManagers->GetSize(); ++i) {
+        auto* pManager = static_cast<CPaintManagerUI*>(pManagers->GetAt(i));
+        if (pManager->GetPaintWindow() == hWnd) return pManager;
+    }
+    return nullptr;
+}
+
+// Handles every queued message of this thread; true when a quit message came by.
+bool Pump()
+{
+    bool bQuit = false;
+    MSG msg = {};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            bQuit = true;
+            continue;
+        }
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    return bQuit;
+}
+
+// Pumps until the predicate holds or the time is up; a quit message sets *pQuit.
+bool PumpUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs, bool* pQuit = nullptr)
+{
+    const DWORD dwStart = ::GetTickCount();
+    for (;;) {
+        if (Pump() && pQuit != nullptr) *pQuit = true;
+        if (predicate()) return true;
+        if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+// A press and release in the middle of the named control of the window's manager.
+bool ClickControl(HWND hWnd, LPCTSTR pstrName)
+{
+    CPaintManagerUI* pManager = ManagerOf(hWnd);
+    CControlUI* pControl = pManager != nullptr ? pManager->FindControl(pstrName) : nullptr;
+    if (pControl == nullptr) return false;
+    const RECT rc = pControl->GetPos();
+    const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
+    return true;
+}
+
+// Answers the next confirmation window by clicking one of its buttons, from inside its modal loop.
+class CConfirmAnswer {
+public:
+    explicit CConfirmAnswer(LPCTSTR pstrButton, std::function<void()> before = {})
+        : m_pstrButton(pstrButton), m_before(std::move(before))
+    {
+        s_pCurrent = this;
+        m_uTimer = ::SetTimer(nullptr, 0, 50, &CConfirmAnswer::OnTimer);
+    }
+    ~CConfirmAnswer()
+    {
+        ::KillTimer(nullptr, m_uTimer);
+        s_pCurrent = nullptr;
+    }
+    bool Answered() const { return m_bAnswered; }
+    // Whether the wizard was disabled while the question was open.
+    bool OwnerWasDisabled() const { return m_bOwnerDisabled; }
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        CConfirmAnswer* pThis = s_pCurrent;
+        if (pThis == nullptr || pThis->m_bAnswered) return;
+        const HWND hMsg = ::FindWindowW(L"MsgWnd", nullptr);
+        if (hMsg == nullptr || !::IsWindowVisible(hMsg)) return;
+        pThis->m_bOwnerDisabled = !::IsWindowEnabled(::GetWindow(hMsg, GW_OWNER));
+        if (pThis->m_before) pThis->m_before();
+        pThis->m_bAnswered = ClickControl(hMsg, pThis->m_pstrButton);
+    }
+
+    static inline CConfirmAnswer* s_pCurrent = nullptr;
+    LPCTSTR m_pstrButton;
+    std::function<void()> m_before;
+    UINT_PTR m_uTimer = 0;
+    bool m_bAnswered = false;
+    bool m_bOwnerDisabled = false;
+};
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
+        CTestApp::Ensure();
+        CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
+        m_nReportsBefore = CStandinPeer::PostedBodies().size();
+        m_pWizard = std::make_unique<CMainFrame>();
+        m_hWnd = m_pWizard->Create(nullptr, L"Vexmora", AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+        ASSERT_NE(m_hWnd, nullptr);
+        ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+        Pump();
+    }
+
+    void TearDown() override
+    {
+        m_pWizard.reset();
+        Pump();
+    }
+
+    CControlUI* Find(LPCTSTR pstrName) const { return m_pWizard->GetManager()->FindControl(pstrName); }
+    bool Visible(LPCTSTR pstrName) const
+    {
+        CControlUI* pControl = Find(pstrName);
+        return pControl != nullptr && pControl->IsVisible();
+    }
+    bool WaitForPage(LPCTSTR pstrPage, DWORD dwTimeoutMs = 90000) const
+    {
+        return PumpUntil([&] { return Visible(pstrPage); }, dwTimeoutMs);
+    }
+    // The "operateType" of every report posted since the test began.
+    std::vector<std::string> ReportsSinceStart() const
+    {
+        std::vector<std::string> events;
+        const std::vector<std::string> bodies = CStandinPeer::PostedBodies();
+        for (size_t i = m_nReportsBefore; i < bodies.size(); ++i) {
+            const size_t nKey = bodies[i].find("\"operateType\":\"");
+            if (nKey == std::string::npos) continue;
+            const size_t nStart = nKey + 15;
+            events.push_back(bodies[i].substr(nStart, bodies[i].find('"', nStart) - nStart));
+        }
+        return events;
+    }
+    // Waits until n reports have arrived since the test began.
+    std::vector<std::string> WaitForReports(size_t n) const
+    {
+        PumpUntil([&] { return ReportsSinceStart().size() >= n; }, 20000);
+        return ReportsSinceStart();
+    }
+    void SetFolderText(LPCTSTR pstrFolder) const { Find(L"edit_Installdir")->SetText(pstrFolder); }
+
+    std::unique_ptr<CMainFrame> m_pWizard;
+    HWND m_hWnd = nullptr;
+    size_t m_nReportsBefore = 0;
+};
+
+const wchar_t* const kPages[] = {L"page_home", L"page_install", L"page_finished", L"page_fail"};
+
+TEST_F(WizardTest, OpensOnTheHomePageWithConsentGiven)
+{
+    int nVisible = 0;
+    for (LPCTSTR pstrPage : kPages) nVisible += Visible(pstrPage) ? 1 : 0;
+    EXPECT_EQ(nVisible, 1);
+    EXPECT_TRUE(Visible(L"page_home"));
+    auto* pConsent = dynamic_cast<COptionUI*>(Find(L"opt_User"));
+    ASSERT_NE(pConsent, nullptr);
+    EXPECT_TRUE(pConsent->IsSelected());
+    EXPECT_EQ(CSkinString(Find(L"btn_Install")->GetText()), L"Install Now");
+    EXPECT_EQ(WaitForReports(1), std::vector<std::string>{"INSTALL_START"});
+}
+
+TEST_F(WizardTest, ConsentEnablesInstallAndFolderButtons)
+{
+    ASSERT_TRUE(ClickControl(m_hWnd, L"opt_User"));
+    Pump();
+    EXPECT_FALSE(Find(L"btn_Install")->IsEnabled());
+    EXPECT_FALSE(Find(L"btn_Alter")->IsEnabled());
+    // A disabled button does not start anything.
+    ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Install"));
+    Pump();
+    EXPECT_TRUE(Visible(L"page_home"));
+
+    ASSERT_TRUE(ClickControl(m_hWnd, L"opt_User"));
+    Pump();
+    EXPECT_TRUE(Find(L"btn_Install")->IsEnabled());
+    EXPECT_TRUE(Find(L"btn_Alter")->IsEnabled());
+}
+
+TEST_F(WizardTest, InstallsIntoTheChosenFolderAndRecordsIt)
+{
+    const std::wstring folder = L"C:\\quilra";
+    const std::wstring installDir = folder + L"\\Vexmora\\";
+    ::DeleteFileW((installDir + L"Tarnwick.exe").c_str());
+    ::DeleteFileW((installDir + L"Configures.ini").c_str());
+    SetFolderText(folder.c_str());
+
+    ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Install"));
+    Pump();
+    EXPECT_TRUE(Visible(L"page_install"));
+    EXPECT_FALSE(Visible(L"page_home"));
+    ASSERT_TRUE(WaitForPage(L"page_finished"));
+    EXPECT_FALSE(Visible(L"page_install"));
+    EXPECT_EQ(m_pWizard->GetInstallState(), INSTALL_STATE_DONE);
+
+    EXPECT_TRUE(::PathFileExistsW((installDir + L"Tarnwick.exe").c_str()));
+    wchar_t szValue[MAX_PATH] = {};
+    DWORD cbValue = sizeof(szValue);
+    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\quilra\\Vexmora", L"Path", RRF_RT_REG_SZ, nullptr,
+                             szValue, &cbValue),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(szValue), installDir);
+    EXPECT_EQ(cbValue, (installDir.size() + 1) * sizeof(wchar_t)) << "the value holds the folder, not the buffer";
+    wchar_t szLanguage[8] = {};
+    ::GetPrivateProfileStringW(L"Language", L"LanguageType", L"", szLanguage, 8,
+                               (installDir + L"Configures.ini").c_str());
+    EXPECT_EQ(std::wstring(szLanguage), ::GetSystemDefaultLangID() == 2052 ? L"1" : L"0");
+    EXPECT_EQ(WaitForReports(2), (std::vector<std::string>{"INSTALL_START", "INSTALL"}));
+
+    // Closing the finished page asks nothing and reports nothing.
+    bool bQuit = false;
+    ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([] { return false; }, 300, &bQuit) || bQuit);
+    EXPECT_TRUE(bQuit);
+    EXPECT_EQ(::FindWindowW(L"MsgWnd", nullptr), nullptr);
+    EXPECT_EQ(ReportsSinceStart().size(), 2u);
+}
+
+TEST_F(WizardTest, CloseAsksFirstAndReportsTheAbort)
+{
+    WaitForReports(1);
+    {
+        CConfirmAnswer answer(L"btn_cancel");
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(answer.OwnerWasDisabled());
+    }
+    bool bQuit = false;
+    PumpUntil([] { return false; }, 200, &bQuit);
+    EXPECT_FALSE(bQuit) << "'No' keeps the wizard";
+    EXPECT_TRUE(::IsWindowEnabled(m_hWnd));
+    EXPECT_EQ(ReportsSinceStart().size(), 1u);
+
+    {
+        CConfirmAnswer answer(L"btn_confirm");
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(answer.Answered());
+    }
+    PumpUntil([] { return false; }, 200, &bQuit);
+    EXPECT_TRUE(bQuit);
+    EXPECT_EQ(m_pWizard->GetInstallState(), INSTALL_STATE_USERABORT);
+    EXPECT_EQ(ReportsSinceStart(), (std::vector<std::string>{"INSTALL_START", "INSTALL_USERABORT"}))
+        << "the abort is reported before the wizard goes";
+}
+
+TEST_F(WizardTest, InstallationCompletingDuringTheQuestionKeepsTheWizard)
+{
+    {
+        CConfirmAnswer answer(L"btn_confirm", [this] { m_pWizard->SetInstallState(INSTALL_STATE_DONE); });
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(answer.Answered());
+    }
+    bool bQuit = false;
+    PumpUntil([] { return false; }, 200, &bQuit);
+    EXPECT_FALSE(bQuit);
+    EXPECT_TRUE(::IsWindow(m_hWnd));
+}
+
+TEST_F(WizardTest, HomeCloseButtonDestroysTheWindowAfterYes)
+{
+    {
+        CConfirmAnswer answer(L"btn_confirm");
+        ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Close"));
+        EXPECT_TRUE(answer.Answered());
+    }
+    bool bQuit = false;
+    PumpUntil([this] { return !::IsWindow(m_hWnd); }, 5000, &bQuit);
+    EXPECT_FALSE(::IsWindow(m_hWnd));
+}
+
+// Run with the stand-in answering every request with 404: the service gives no addresses and the
+// default ones fail too.
+TEST_F(WizardTest, FailedDownloadShowsTheFailurePageAndRetries)
+{
+    if (::GetEnvironmentVariableW(L"VEXMORA_STANDIN_FAILS", nullptr, 0) == 0) GTEST_SKIP() << "needs scenario 404";
+    ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Install"));
+    ASSERT_TRUE(WaitForPage(L"page_fail", 30000));
+    EXPECT_FALSE(Visible(L"page_install"));
+    EXPECT_EQ(m_pWizard->GetInstallState(), INSTALL_STATE_DOWNLOADFAIL);
+
+    ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Reinstall"));
+    Pump();
+    EXPECT_TRUE(Visible(L"page_install"));
+    EXPECT_FALSE(Visible(L"page_fail"));
+    EXPECT_TRUE(WaitForPage(L"page_fail", 30000));
+}
+
+}  // namespace
