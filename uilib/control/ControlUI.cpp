@@ -5,6 +5,8 @@
 #include "core/SkinGeometry.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
+#include "skin/LangManagerUI.h"
+#include "skin/ResourceManager.h"
 
 #include <cwchar>
 
@@ -147,8 +149,18 @@ CControlUI* CControlUI::GetParent() const
 
 CSkinString CControlUI::GetText() const
 {
-    // Language packages and the resource text table take part once skin loading provides them.
-    return m_sText;
+    return GetLangText(&CLangPackageUI::GetText, m_sText);
+}
+
+CSkinString CControlUI::GetLangText(LPCTSTR (CLangPackageUI::*pLookup)(int) const, LPCTSTR pstrOwn) const
+{
+    if (m_bResourceText) return CResourceManager::GetInstance()->GetText(pstrOwn, nullptr);
+    const CLangPackageUI* const pPackage = m_iResourceID > 0 ? GetLangPackage() : nullptr;
+    if (pPackage != nullptr) {
+        const LPCTSTR pstrText = (pPackage->*pLookup)(m_iResourceID);
+        if (pstrText[0] != L'\0') return pstrText;
+    }
+    return pstrOwn;
 }
 
 void CControlUI::SetText(LPCTSTR pstrText)
@@ -207,8 +219,9 @@ void CControlUI::SetResourceID(int iResourceID)
 
 CLangPackageUI* CControlUI::GetLangPackage() const
 {
-    // The language manager files packages by skin file once skin loading provides them.
-    return nullptr;
+    if (m_pManager == nullptr || m_sSkinFile.IsEmpty()) return nullptr;
+    const CLangManagerUI* const pLangManager = m_pManager->GetLangManager();
+    return pLangManager != nullptr ? pLangManager->GetPackage(m_sSkinFile) : nullptr;
 }
 
 void CControlUI::SetSkinFile(LPCTSTR pstrSkinFile)
@@ -502,8 +515,7 @@ void CControlUI::SetAutoCalcHeight(bool bAutoCalcHeight)
 
 CSkinString CControlUI::GetToolTip() const
 {
-    // Language packages take part once skin loading provides them.
-    return m_sToolTip;
+    return GetLangText(&CLangPackageUI::GetToolTip, m_sToolTip);
 }
 
 void CControlUI::SetToolTip(LPCTSTR pstrText)

@@ -341,6 +341,11 @@ public:
     CEventSource OnPaint;    // argument: the HDC; false skips painting
 
 protected:
+    // A text in the current language: with "resourcetext" the resource manager's text for pstrOwn used
+    // as key; else, for a resource id above 0, the package's non-empty entry (pLookup: GetText,
+    // GetToolTip or GetTipValue of CLangPackageUI); else pstrOwn. Edit fields use it for tip values.
+    CSkinString GetLangText(LPCTSTR (CLangPackageUI::*pLookup)(int) const, LPCTSTR pstrOwn) const;
+
     // Script hooks, set by the case-sensitive "On..." attributes from the manager's script engine. No
     // engine can be registered, so they stay null and nothing calls them.
     enum ScriptHook {

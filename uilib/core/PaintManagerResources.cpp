@@ -5,6 +5,7 @@
 #include "control/ControlUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderEngine.h"
+#include "skin/ControlFactory.h"
 #include "skin/LangManagerUI.h"
 #include "skin/ResourceFile.h"
 #include "skin/ResourceManager.h"
@@ -809,6 +810,7 @@ void CPaintManagerUI::Term()
     }
     m_pSharedScriptEngine = nullptr;
     CResourceManager::GetInstance()->Release();
+    CControlFactory::GetInstance()->Release();
     CLangManagerUI::ReleaseStringTable();
     ReleaseSharedResources();
     CloseResourceZip();
