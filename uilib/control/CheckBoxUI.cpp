@@ -1,0 +1,81 @@
+#include "control/CheckBoxUI.h"
+
+#include "control/AttributeValue.h"
+#include "core/PaintManagerUI.h"
+
+namespace SkinUI {
+
+CControlUI* CCheckBoxUI::CreateControl()
+{
+    return new CCheckBoxUI;
+}
+
+LPCTSTR CCheckBoxUI::GetClass() const
+{
+    return L"CheckBoxUI";
+}
+
+LPVOID CCheckBoxUI::GetInterface(LPCTSTR pstrName)
+{
+    if (IsAttributeName(pstrName, L"CheckBox")) return this;
+    return COptionUI::GetInterface(pstrName);
+}
+
+void CCheckBoxUI::DoEvent(TEventUI& event)
+{
+    const bool bPress = event.nType == EVENT_BUTTONDOWN || event.nType == EVENT_DBLCLICK;
+    if (m_bAutoCheck && bPress && IsEnabled() && ::PtInRect(&m_rcItem, event.ptCursor)) {
+        SetCheck(!GetCheck());
+        if (m_pManager != nullptr) m_pManager->SendNotify(this, L"checkclick");
+        Invalidate();
+        return;
+    }
+    COptionUI::DoEvent(event);
+}
+
+void CCheckBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
+{
+    if (IsAttributeName(pstrName, L"EnableAutoCheck")) SetAutoCheck(ParseAttributeBool(pstrValue));
+    COptionUI::SetAttribute(pstrName, pstrValue);
+}
+
+void CCheckBoxUI::Selected(bool bSelected, bool bNotify)
+{
+    if (m_bSelected == bSelected) return;
+    StoreSelected(bSelected);
+    if (m_pManager != nullptr) {
+        if (!m_sGroupName.IsEmpty()) {
+            if (!bSelected) {
+                Invalidate();
+                return;
+            }
+            for (COptionUI* pFellow : GroupFellows()) {
+                pFellow->Selected(false, true);
+            }
+        }
+        if (bNotify) m_pManager->SendNotify(this, NOTIFY_SELECTCHANGED, IsSelected() ? 1 : 0);
+    }
+    Invalidate();
+}
+
+void CCheckBoxUI::SetCheck(bool bCheck)
+{
+    Selected(bCheck, true);
+}
+
+bool CCheckBoxUI::GetCheck() const
+{
+    return IsSelected();
+}
+
+void CCheckBoxUI::SetAutoCheck(bool bEnable)
+{
+    m_bAutoCheck = bEnable;
+}
+
+bool CCheckBoxUI::GetAutoCheck() const
+{
+    return m_bAutoCheck;
+}
+
+}  // namespace SkinUI

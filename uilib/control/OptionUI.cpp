@@ -1,0 +1,340 @@
+#include "control/OptionUI.h"
+
+#include "control/AttributeValue.h"
+#include "core/PaintManagerUI.h"
+#include "core/StdPtrArray.h"
+#include "render/RenderEngine.h"
+
+namespace SkinUI {
+
+COptionUI::COptionUI() = default;
+
+COptionUI::~COptionUI()
+{
+    if (!m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->RemoveOptionGroup(m_sGroupName, this);
+}
+
+CControlUI* COptionUI::CreateControl()
+{
+    return new COptionUI;
+}
+
+LPCTSTR COptionUI::GetClass() const
+{
+    return L"OptionUI";
+}
+
+LPVOID COptionUI::GetInterface(LPCTSTR pstrName)
+{
+    if (IsAttributeName(pstrName, L"Option")) return this;
+    return CButtonUI::GetInterface(pstrName);
+}
+
+void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+{
+    CButtonUI::SetManager(pManager, pParent, bInit);
+    if (bInit && !m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->AddOptionGroup(m_sGroupName, this);
+}
+
+bool COptionUI::Activate()
+{
+    if (!CControlUI::Activate()) return false;
+    if (m_sGroupName.IsEmpty()) {
+        Selected(!IsSelected(), true);
+    } else {
+        Selected(true, true);
+    }
+    if (m_pManager != nullptr) {
+        m_pManager->SendNotify(this, NOTIFY_CLICK);
+        BindTriggerTabSel();
+        SwitchPaneVisible();
+    }
+    return true;
+}
+
+void COptionUI::SetEnabled(bool bEnable)
+{
+    CButtonUI::SetEnabled(bEnable);
+    if (!IsEnabled()) m_uButtonState = IsSelected() ? static_cast<UINT>(UISTATE_SELECTED) : 0U;
+}
+
+void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
+{
+    if (pstrValue == nullptr) pstrValue = L"";
+    if (IsAttributeName(pstrName, L"group")) {
+        SetGroup(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selected")) {
+        Selected(ParseAttributeBool(pstrValue), true);
+    } else if (IsAttributeName(pstrName, L"selectedimage")) {
+        SetSelectedImage(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selectedhotimage")) {
+        SetSelectedHotImage(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selectedpushedimage")) {
+        SetSelectedPushedImage(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selectedforeimage")) {
+        SetSelectedForedImage(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selectedstateimage")) {
+        SetSelectedStateImage(pstrValue);
+    } else if (IsAttributeName(pstrName, L"selectedstatecount")) {
+        SetSelectedStateCount(ParseAttributeInt(pstrValue));
+    } else if (IsAttributeName(pstrName, L"selectedbkcolor")) {
+        SetSelectedBkColor(ParseAttributeColor(pstrValue));
+    } else if (IsAttributeName(pstrName, L"selectedtextcolor")) {
+        SetSelectedTextColor(ParseAttributeColor(pstrValue));
+    } else if (IsAttributeName(pstrName, L"selectedbordercolor")) {
+        SetSelectedBorderColor(ParseAttributeColor(pstrValue));
+    } else if (IsAttributeName(pstrName, L"selectedfont")) {
+        SetSelectedFont(ParseAttributeInt(pstrValue));
+    } else {
+        CButtonUI::SetAttribute(pstrName, pstrValue);
+    }
+}
+
+void COptionUI::SwitchPaneVisible()
+{
+    CControlUI* pControl = FindNamed(m_sSwitchControlVisible);
+    if (pControl == nullptr) return;
+    const bool bSelected = IsSelected();
+    if (bSelected && !pControl->IsPaneVisible()) {
+        pControl->SetPaneVisible(true);
+    } else if (!bSelected && pControl->IsPaneVisible()) {
+        pControl->SetPaneVisible(false);
+    }
+}
+
+LPCTSTR COptionUI::GetSelectedStateImage()
+{
+    return m_sSelectedStateImage;
+}
+
+void COptionUI::SetSelectedStateImage(LPCTSTR pStrImage)
+{
+    m_sSelectedStateImage = pStrImage;
+    Invalidate();
+}
+
+bool COptionUI::IsSelected() const
+{
+    const CControlUI* pControl = FindNamed(m_sSwitchControlVisible);
+    return pControl != nullptr ? pControl->IsVisible() : m_bSelected;
+}
+
+void COptionUI::Selected(bool bSelected, bool bNotify)
+{
+    if (bSelected == IsSelected()) return;
+    StoreSelected(bSelected);
+    if (m_pManager != nullptr) {
+        if (!m_sGroupName.IsEmpty()) {
+            if (!bSelected) {
+                Invalidate();
+                return;
+            }
+            for (COptionUI* pFellow : GroupFellows()) {
+                pFellow->Selected(false, true);
+                pFellow->SwitchPaneVisible();
+            }
+        }
+        if (bNotify) m_pManager->SendNotify(this, NOTIFY_SELECTCHANGED);
+    }
+    Invalidate();
+}
+
+void COptionUI::SetGroup(LPCTSTR pStrGroupName)
+{
+    if (pStrGroupName == nullptr ? m_sGroupName.IsEmpty() : m_sGroupName == pStrGroupName) return;
+    if (m_pManager != nullptr && !m_sGroupName.IsEmpty()) m_pManager->RemoveOptionGroup(m_sGroupName, this);
+    m_sGroupName = pStrGroupName != nullptr ? pStrGroupName : L"";
+    if (m_pManager != nullptr && !m_sGroupName.IsEmpty()) m_pManager->AddOptionGroup(m_sGroupName, this);
+}
+
+LPCTSTR COptionUI::GetGroup() const
+{
+    return m_sGroupName;
+}
+
+void COptionUI::SetSelectedImage(LPCTSTR pStrImage)
+{
+    m_sSelectedImage = pStrImage;
+    Invalidate();
+}
+
+LPCTSTR COptionUI::GetSelectedImage() const
+{
+    return m_sSelectedImage;
+}
+
+void COptionUI::SetSelectedHotImage(LPCTSTR pStrImage)
+{
+    m_sSelectedHotImage = pStrImage;
+    Invalidate();
+}
+
+LPCTSTR COptionUI::GetSelectedHotImage() const
+{
+    return m_sSelectedHotImage;
+}
+
+void COptionUI::SetSelectedPushedImage(LPCTSTR pStrImage)
+{
+    m_sSelectedPushedImage = pStrImage;
+    Invalidate();
+}
+
+LPCTSTR COptionUI::GetSelectedPushedImage() const
+{
+    return m_sSelectedPushedImage;
+}
+
+void COptionUI::SetSelectedForedImage(LPCTSTR pStrImage)
+{
+    m_sSelectedForeImage = pStrImage;
+    Invalidate();
+}
+
+LPCTSTR COptionUI::GetSelectedForedImage() const
+{
+    return m_sSelectedForeImage;
+}
+
+void COptionUI::SetSelectedStateCount(int nCount)
+{
+    m_nSelectedStateCount = nCount;
+    Invalidate();
+}
+
+int COptionUI::GetSelectedStateCount() const
+{
+    return m_nSelectedStateCount;
+}
+
+void COptionUI::SetSelectedFont(int index)
+{
+    m_iSelectedFont = index;
+    Invalidate();
+}
+
+int COptionUI::GetSelectedFont() const
+{
+    return m_iSelectedFont;
+}
+
+void COptionUI::SetSelectedBkColor(DWORD dwColor)
+{
+    m_dwSelectedBkColor = dwColor;
+}
+
+DWORD COptionUI::GetSelectedBkColor() const
+{
+    return m_dwSelectedBkColor;
+}
+
+void COptionUI::SetSelectedTextColor(DWORD dwColor)
+{
+    m_dwSelectedTextColor = dwColor;
+}
+
+DWORD COptionUI::GetSelectedTextColor()
+{
+    if (m_dwSelectedTextColor == 0 && m_pManager != nullptr) m_dwSelectedTextColor = m_pManager->GetDefaultFontColor();
+    return m_dwSelectedTextColor;
+}
+
+void COptionUI::SetSelectedBorderColor(DWORD dwColor)
+{
+    m_dwSelectedBorderColor = dwColor;
+}
+
+DWORD COptionUI::GetSelectedBorderColor() const
+{
+    return m_dwSelectedBorderColor;
+}
+
+void COptionUI::PaintBkColor(HDC hDC)
+{
+    if (IsSelected() && m_dwSelectedBkColor != 0) {
+        CRenderEngine::DrawColor(hDC, m_rcPaint, GetAdjustColor(m_dwSelectedBkColor));
+        return;
+    }
+    CButtonUI::PaintBkColor(hDC);
+}
+
+void COptionUI::PaintStatusImage(HDC hDC)
+{
+    if (!IsSelected()) {
+        CButtonUI::PaintStatusImage(hDC);
+        return;
+    }
+    if (!m_sSelectedStateImage.IsEmpty() && m_nSelectedStateCount > 0 && m_sSelectedImage.IsEmpty()) {
+        const std::vector<CSkinString> aColumns = CutStateImage(m_sSelectedStateImage, m_nSelectedStateCount);
+        const int nColumns = static_cast<int>(aColumns.size());
+        if (nColumns > 0) m_sSelectedImage = aColumns[0];
+        if (nColumns >= 2) m_sSelectedHotImage = m_sSelectedPushedImage = aColumns[1];
+        if (nColumns >= 3) m_sSelectedPushedImage = aColumns[2];
+    }
+    RefreshState(true);
+    if ((m_uButtonState & UISTATE_PUSHED) != 0 && !m_sSelectedPushedImage.IsEmpty() &&
+        DrawImage(hDC, m_sSelectedPushedImage)) {
+        return;
+    }
+    if ((m_uButtonState & UISTATE_HOT) != 0 && !m_sSelectedHotImage.IsEmpty() && DrawImage(hDC, m_sSelectedHotImage)) {
+        return;
+    }
+    if (!m_sSelectedImage.IsEmpty()) DrawImage(hDC, m_sSelectedImage);
+}
+
+void COptionUI::PaintForeImage(HDC hDC)
+{
+    if (IsSelected() && !m_sSelectedForeImage.IsEmpty() && DrawImage(hDC, m_sSelectedForeImage)) return;
+    CButtonUI::PaintForeImage(hDC);
+}
+
+void COptionUI::PaintText(HDC hDC)
+{
+    if ((m_uButtonState & UISTATE_SELECTED) == 0) {
+        CButtonUI::PaintText(hDC);
+        return;
+    }
+    DefaultTextColors();
+    const CSkinString sText = GetText();
+    if (sText.IsEmpty()) return;
+    RECT rcText = TextRect();
+    DWORD dwColor = m_dwSelectedTextColor != 0 ? m_dwSelectedTextColor : m_dwTextColor;
+    if (!IsEnabled()) dwColor = m_dwDisabledTextColor;
+    const int iFont = m_iSelectedFont != -1 ? m_iSelectedFont : m_iFont;
+    DrawLabelText(hDC, rcText, sText, dwColor, iFont, m_uTextStyle);
+}
+
+void COptionUI::PaintBorder(HDC hDC)
+{
+    if (IsSelected() && m_dwSelectedBorderColor != 0) {
+        PaintBorderInColor(hDC, m_dwSelectedBorderColor);
+        return;
+    }
+    CButtonUI::PaintBorder(hDC);
+}
+
+void COptionUI::StoreSelected(bool bSelected)
+{
+    m_bSelected = bSelected;
+    if (bSelected) {
+        m_uButtonState |= UISTATE_SELECTED;
+    } else {
+        m_uButtonState &= ~UISTATE_SELECTED;
+    }
+}
+
+std::vector<COptionUI*> COptionUI::GroupFellows() const
+{
+    std::vector<COptionUI*> aFellows;
+    if (m_pManager == nullptr || m_sGroupName.IsEmpty()) return aFellows;
+    const CStdPtrArray* pGroup = m_pManager->GetOptionGroup(m_sGroupName);
+    if (pGroup == nullptr) return aFellows;
+    for (int i = 0; i < pGroup->GetSize(); ++i) {
+        auto* pControl = static_cast<CControlUI*>(pGroup->GetAt(i));
+        if (pControl == this) continue;
+        if (auto* pOption = static_cast<COptionUI*>(pControl->GetInterface(L"Option"))) aFellows.push_back(pOption);
+    }
+    return aFellows;
+}
+
+}  // namespace SkinUI
