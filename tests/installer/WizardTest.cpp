@@ -27,8 +27,8 @@ public:
     {
         static CTestApp app;
         static const bool bReady = [] {
-            app.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword,
-                                       AppConfig::kSkinResourceId, AppConfig::kSkinResourceType);
+            app.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
+                                       AppConfig::kSkinResourceType);
             return app.CUIApplication::InitInstance(::GetModuleHandleW(nullptr));
         }();
         ASSERT_TRUE(bReady);
@@ -189,7 +189,8 @@ const wchar_t* const kPages[] = {L"page_home", L"page_install", L"page_finished"
 TEST_F(WizardTest, OpensOnTheHomePageWithConsentGiven)
 {
     int nVisible = 0;
-    for (LPCTSTR pstrPage : kPages) nVisible += Visible(pstrPage) ? 1 : 0;
+    for (LPCTSTR pstrPage : kPages)
+        nVisible += Visible(pstrPage) ? 1 : 0;
     EXPECT_EQ(nVisible, 1);
     EXPECT_TRUE(Visible(L"page_home"));
     auto* pConsent = dynamic_cast<COptionUI*>(Find(L"opt_User"));
@@ -235,8 +236,8 @@ TEST_F(WizardTest, InstallsIntoTheChosenFolderAndRecordsIt)
     EXPECT_TRUE(::PathFileExistsW((installDir + L"Tarnwick.exe").c_str()));
     wchar_t szValue[MAX_PATH] = {};
     DWORD cbValue = sizeof(szValue);
-    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\quilra\\Vexmora", L"Path", RRF_RT_REG_SZ, nullptr,
-                             szValue, &cbValue),
+    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\quilra\\Vexmora", L"Path", RRF_RT_REG_SZ, nullptr, szValue,
+                             &cbValue),
               ERROR_SUCCESS);
     EXPECT_EQ(std::wstring(szValue), installDir);
     EXPECT_EQ(cbValue, (installDir.size() + 1) * sizeof(wchar_t)) << "the value holds the folder, not the buffer";

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "control/AttributeValue.h"
+#include "control/ButtonUI.h"
+#include "control/LabelUI.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
@@ -88,23 +90,24 @@ inline constexpr TExtraClassName TD = {L"TD", L"TDUI"};
 }  // namespace ExtraClass
 
 // Each class on the nearest base the library has: linear layouts for lists, menus, grids and
-// tables, containers for items that hold children, the plain control for everything else.
+// tables, containers for items that hold children, labels for fields that show a text, buttons for
+// buttons, the plain control for everything else.
 using CButtonLayoutUI = CExtraControlUI<CVerticalLayoutUI, ExtraClass::ButtonLayout>;
 using CComboUI = CExtraControlUI<CContainerUI, ExtraClass::Combo>;
-using CDateTimeUI = CExtraControlUI<CControlUI, ExtraClass::DateTime>;
-using CEditUI = CExtraControlUI<CControlUI, ExtraClass::Edit>;
+using CDateTimeUI = CExtraControlUI<CLabelUI, ExtraClass::DateTime>;
+using CEditUI = CExtraControlUI<CLabelUI, ExtraClass::Edit>;
 using CActiveXUI = CExtraControlUI<CControlUI, ExtraClass::ActiveX>;
 using CFlashUI = CExtraControlUI<CControlUI, ExtraClass::Flash>;
 using CGifAnimUI = CExtraControlUI<CControlUI, ExtraClass::GifAnim>;
 using CGroupBoxUI = CExtraControlUI<CVerticalLayoutUI, ExtraClass::GroupBox>;
-using CIPAddressUI = CExtraControlUI<CControlUI, ExtraClass::IPAddress>;
-using CIPAddressExUI = CExtraControlUI<CControlUI, ExtraClass::IPAddressEx>;
+using CIPAddressUI = CExtraControlUI<CLabelUI, ExtraClass::IPAddress>;
+using CIPAddressExUI = CExtraControlUI<CLabelUI, ExtraClass::IPAddressEx>;
 using CLabelLayoutUI = CExtraControlUI<CVerticalLayoutUI, ExtraClass::LabelLayout>;
 using CListUI = CExtraControlUI<CVerticalLayoutUI, ExtraClass::List>;
 using CListHeaderUI = CExtraControlUI<CHorizontalLayoutUI, ExtraClass::ListHeader>;
 using CListHeaderItemUI = CExtraControlUI<CContainerUI, ExtraClass::ListHeaderItem>;
-using CListLabelElementUI = CExtraControlUI<CControlUI, ExtraClass::ListLabelElement>;
-using CListTextElementUI = CExtraControlUI<CControlUI, ExtraClass::ListTextElement>;
+using CListLabelElementUI = CExtraControlUI<CLabelUI, ExtraClass::ListLabelElement>;
+using CListTextElementUI = CExtraControlUI<CLabelUI, ExtraClass::ListTextElement>;
 using CListContainerElementUI = CExtraControlUI<CContainerUI, ExtraClass::ListContainerElement>;
 using CMenuUI = CExtraControlUI<CVerticalLayoutUI, ExtraClass::Menu>;
 using CMenuElementUI = CExtraControlUI<CContainerUI, ExtraClass::MenuElement>;
@@ -117,19 +120,19 @@ using CAnimationTabLayoutUI = CExtraControlUI<CTabLayoutUI, ExtraClass::Animatio
 using CChildLayoutUI = CExtraControlUI<CContainerUI, ExtraClass::ChildLayout>;
 using CTileLayoutUI = CExtraControlUI<CContainerUI, ExtraClass::TileLayout>;
 using CDynamicLayoutUI = CExtraControlUI<CContainerUI, ExtraClass::DynamicLayout>;
-using CRollTextUI = CExtraControlUI<CControlUI, ExtraClass::RollText>;
+using CRollTextUI = CExtraControlUI<CLabelUI, ExtraClass::RollText>;
 using CColorPaletteUI = CExtraControlUI<CControlUI, ExtraClass::ColorPalette>;
-using CHotKeyUI = CExtraControlUI<CControlUI, ExtraClass::HotKey>;
-using CFadeButtonUI = CExtraControlUI<CControlUI, ExtraClass::FadeButton>;
+using CHotKeyUI = CExtraControlUI<CLabelUI, ExtraClass::HotKey>;
+using CFadeButtonUI = CExtraControlUI<CButtonUI, ExtraClass::FadeButton>;
 using CRingUI = CExtraControlUI<CControlUI, ExtraClass::Ring>;
 using CTabCtrlUI = CExtraControlUI<CHorizontalLayoutUI, ExtraClass::TabCtrl>;
 using CChildWindowUI = CExtraControlUI<CControlUI, ExtraClass::ChildWindow>;
 using CMsgWndUI = CExtraControlUI<CContainerUI, ExtraClass::MsgWnd>;
 using CComboExUI = CExtraControlUI<CContainerUI, ExtraClass::ComboEx>;
-using CIconButtonUI = CExtraControlUI<CControlUI, ExtraClass::IconButton>;
-using CDateTimeExUI = CExtraControlUI<CControlUI, ExtraClass::DateTimeEx>;
+using CIconButtonUI = CExtraControlUI<CButtonUI, ExtraClass::IconButton>;
+using CDateTimeExUI = CExtraControlUI<CLabelUI, ExtraClass::DateTimeEx>;
 using CImageBoxExUI = CExtraControlUI<CControlUI, ExtraClass::ImageBoxEx>;
-using CRollTextExUI = CExtraControlUI<CControlUI, ExtraClass::RollTextEx>;
+using CRollTextExUI = CExtraControlUI<CLabelUI, ExtraClass::RollTextEx>;
 using CPictureUI = CExtraControlUI<CControlUI, ExtraClass::Picture>;
 using CPictureBoxUI = CExtraControlUI<CControlUI, ExtraClass::PictureBox>;
 using CGridHeaderUI = CExtraControlUI<CHorizontalLayoutUI, ExtraClass::GridHeader>;

@@ -36,11 +36,6 @@ LRESULT HitTestSizeBox(const RECT& rcClient, const RECT& rcSizeBox, POINT pt)
     return HTCLIENT;
 }
 
-LRESULT Unhandled(BOOL& bHandled)
-{
-    return NotHandled(bHandled);
-}
-
 }  // namespace
 
 LRESULT WindowImplBase::NotHandled(BOOL& bHandled)

@@ -1,11 +1,17 @@
 #include "skin/ControlFactory.h"
 
+#include "control/ButtonUI.h"
+#include "control/CheckBoxUI.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "control/ExtraControlsUI.h"
 #include "control/HorizontalLayoutUI.h"
+#include "control/LabelUI.h"
+#include "control/OptionUI.h"
+#include "control/ProgressUI.h"
 #include "control/ScrollBarUI.h"
 #include "control/TabLayoutUI.h"
+#include "control/TextUI.h"
 #include "control/VerticalLayoutUI.h"
 
 #include <mutex>
@@ -23,6 +29,7 @@ struct TControlClass {
 const TControlClass kControlClasses[] = {
     {L"CControlUI", &CControlUI::CreateControl},
     {L"CContainerUI", &CContainerUI::CreateControl},
+    {L"CButtonUI", &CButtonUI::CreateControl},
     {L"CButtonLayoutUI", &CButtonLayoutUI::CreateControl},
     {L"CComboUI", &CComboUI::CreateControl},
     {L"CDateTimeUI", &CDateTimeUI::CreateControl},
@@ -33,6 +40,7 @@ const TControlClass kControlClasses[] = {
     {L"CGroupBoxUI", &CGroupBoxUI::CreateControl},
     {L"CIPAddressUI", &CIPAddressUI::CreateControl},
     {L"CIPAddressExUI", &CIPAddressExUI::CreateControl},
+    {L"CLabelUI", &CLabelUI::CreateControl},
     {L"CLabelLayoutUI", &CLabelLayoutUI::CreateControl},
     {L"CListUI", &CListUI::CreateControl},
     {L"CListHeaderUI", &CListHeaderUI::CreateControl},
@@ -42,9 +50,13 @@ const TControlClass kControlClasses[] = {
     {L"CListContainerElementUI", &CListContainerElementUI::CreateControl},
     {L"CMenuUI", &CMenuUI::CreateControl},
     {L"CMenuElementUI", &CMenuElementUI::CreateControl},
+    {L"COptionUI", &COptionUI::CreateControl},
     {L"COptionLayoutUI", &COptionLayoutUI::CreateControl},
+    {L"CCheckBoxUI", &CCheckBoxUI::CreateControl},
+    {L"CProgressUI", &CProgressUI::CreateControl},
     {L"CScrollBarUI", &CScrollBarUI::CreateControl},
     {L"CSliderUI", &CSliderUI::CreateControl},
+    {L"CTextUI", &CTextUI::CreateControl},
     {L"CTreeNodeUI", &CTreeNodeUI::CreateControl},
     {L"CTreeViewUI", &CTreeViewUI::CreateControl},
     {L"CWebBrowserUI", &CWebBrowserUI::CreateControl},
