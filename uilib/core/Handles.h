@@ -128,8 +128,16 @@ struct TFontMemResourceTraits {
     static void Close(Handle h) { ::RemoveFontMemResourceEx(h); }
 };
 
+// Modules loaded with LoadLibrary(Ex).
+struct TModuleTraits {
+    using Handle = HMODULE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::FreeLibrary(h); }
+};
+
 using CWindowHandle = CUniqueHandle<TWindowTraits>;
 using CFontMemResourceHandle = CUniqueHandle<TFontMemResourceTraits>;
+using CModuleHandle = CUniqueHandle<TModuleTraits>;
 
 // A window's device context from GetDC (the screen's for a null window), released with ReleaseDC.
 class SKINUI_API CWindowDC {
