@@ -17,9 +17,9 @@ class CPackageDownload;
 // nothing once the wizard has detached itself.
 class CInstallSession {
 public:
-    // Worker results posted to the window.
-    static constexpr UINT WM_INSTALL_PROGRESS = WM_APP + 1;  // read the value with TakeProgress
-    static constexpr UINT WM_INSTALL_FINISHED = WM_APP + 2;  // wParam: 1 done, 0 failed
+    // Worker results posted to the window (above the library's own WM_APP messages).
+    static constexpr UINT WM_INSTALL_PROGRESS = WM_APP + 0x101;  // read the value with TakeProgress
+    static constexpr UINT WM_INSTALL_FINISHED = WM_APP + 0x102;  // wParam: 1 done, 0 failed
 
     explicit CInstallSession(const TServiceConfig& config) : m_config(config) {}
 

@@ -97,7 +97,7 @@ private:
     }                                                            \
     const ::SkinUI::SKIN_MSGMAP* theClass::GetThisMessageMap()   \
     {                                                            \
-        using ThisClass = theClass;                              \
+        using ThisClass [[maybe_unused]] = theClass;             \
         using TheBaseClass = baseClass;                          \
         static const ::SkinUI::SKIN_MSGMAP_ENTRY _messageEntries[] = {
 #define SKIN_END_MESSAGE_MAP()                                                                               \

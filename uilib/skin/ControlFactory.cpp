@@ -9,6 +9,7 @@
 #include "control/LabelUI.h"
 #include "control/OptionUI.h"
 #include "control/ProgressUI.h"
+#include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
 #include "control/TabLayoutUI.h"
 #include "control/TextUI.h"
@@ -54,6 +55,7 @@ const TControlClass kControlClasses[] = {
     {L"COptionLayoutUI", &COptionLayoutUI::CreateControl},
     {L"CCheckBoxUI", &CCheckBoxUI::CreateControl},
     {L"CProgressUI", &CProgressUI::CreateControl},
+    {L"CRichEditUI", &CRichEditUI::CreateControl},
     {L"CScrollBarUI", &CScrollBarUI::CreateControl},
     {L"CSliderUI", &CSliderUI::CreateControl},
     {L"CTextUI", &CTextUI::CreateControl},
