@@ -165,7 +165,8 @@ HRESULT CRichEditUI::TxSendMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
             return 0;
         }
     }
-    return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, plresult);
+    LRESULT lIgnored = 0;
+    return m_pTwh->GetTextServices()->TxSendMessage(msg, wParam, lParam, plresult != nullptr ? plresult : &lIgnored);
 }
 
 bool CRichEditUI::OnTxViewChanged()
@@ -1284,7 +1285,7 @@ void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         if (Contains(pstrValue, L"right")) m_lTwhStyle = (m_lTwhStyle & ~static_cast<LONG>(ES_CENTER)) | ES_RIGHT;
         return;
     } else if (IsName(pstrName, L"valign")) {
-        if (Contains(pstrValue, L"top")) m_uVAlign &= ~(kVAlignCenter | kVAlignBottom | 0x2);
+        if (Contains(pstrValue, L"top")) m_uVAlign &= ~0x3u;
         if (Contains(pstrValue, L"center")) m_uVAlign = (m_uVAlign & ~kVAlignBottom) | kVAlignCenter;
         if (Contains(pstrValue, L"bottom")) m_uVAlign = (m_uVAlign & ~kVAlignCenter) | kVAlignBottom;
         return;
