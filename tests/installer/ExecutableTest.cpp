@@ -81,6 +81,17 @@ TEST_F(ExecutableTest, ManifestAsksForAdministratorAndCommonControls6)
     }
 }
 
+TEST_F(ExecutableTest, ManifestDeclaresPerMonitorDpiAwareness)
+{
+    const std::string manifest = Resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+    for (const char* needle :
+         {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+          "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+          "PerMonitorV2,PerMonitor</dpiAwareness>"}) {
+        EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
+    }
+}
+
 TEST(ExecutableExportsTest, LibraryInterfaceIsExportedUnderDecoratedNames)
 {
     const HMODULE hModule = ::LoadLibraryExW(InstallerPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);

@@ -76,7 +76,7 @@ bool CHorizontalLayoutUI::Arrange(CControlUI* pTarget, RECT* pRect)
     const int nVPos = bVBar ? m_pVerticalScrollBar->GetScrollPos() : 0;
     const int aw = rc.right - rc.left;
     const int ah = rc.bottom - rc.top + nVRange;
-    const int nChildPadding = m_iChildPadding;
+    const int nChildPadding = GetChildPadding();
 
     // Measuring pass: the fixed widths (F), the stretchable children (s) and the tallest child (H).
     int n = 0;

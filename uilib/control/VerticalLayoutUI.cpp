@@ -76,7 +76,7 @@ bool CVerticalLayoutUI::Arrange(CControlUI* pTarget, RECT* pRect)
     const int nHPos = bHBar ? m_pHorizontalScrollBar->GetScrollPos() : 0;
     const int aw = rc.right - rc.left + nHRange;
     const int ah = rc.bottom - rc.top + (bVBar ? m_pVerticalScrollBar->GetScrollRange() : 0);
-    const int nChildPadding = m_iChildPadding;
+    const int nChildPadding = GetChildPadding();
 
     // Measuring pass: the fixed heights (F), the stretchable children (s) and the widest child (W).
     int n = 0;

@@ -3,13 +3,37 @@
 
 #include "core/UIDefines.h"
 
+#include <shellscalingapi.h>
+
 namespace SkinUI {
 
-// Holds the scale factor in percent and converts values with it. A new object is at 100 %, where every
-// conversion is the identity. The process-awareness and monitor queries arrive with DPI support.
+// Holds a window's scale factor in percent and converts values with it. A new object is at 100 %, where
+// every conversion is the identity, and believes the process to be per-monitor aware. What the object
+// believes decides which scale applies: none for a DPI-unaware window (the system stretches it), the
+// first scale for a system-aware one, the current scale for a per-monitor aware one.
+//
+// The system queries (process awareness, monitor DPI) go through Shcore.dll and User32.dll looked up at
+// run time, so that the library still starts where they are missing: then nothing changes and every
+// monitor answers 96.
 class SKINUI_API CDPI {
 public:
     CDPI();
+
+    // The DPI of a monitor as the system reports it (96 when it cannot say). A failing query on a system
+    // that has the call shows "GetDpiForMonitor failed".
+    static int GetDPIOfMonitor(HMONITOR hMonitor);
+    static int GetDPIOfMonitorNearestToPoint(POINT pt);
+    // The monitor nearest to (1, 1).
+    static int GetMainMonitorDPI();
+
+    // Asks the system for the process's awareness (Windows 8.1 and later), stores and returns it.
+    PROCESS_DPI_AWARENESS GetDPIAwareness();
+    // Sets the process's awareness; true (and stored) when the system accepted it. Before Windows 8.1
+    // the value is stored and false returned.
+    bool SetDPIAwareness(PROCESS_DPI_AWARENESS Awareness);
+    // Takes over the window's awareness (its own where the system keeps one per window, else the
+    // process's) and the DPI of the monitor it is on.
+    void UseWindow(HWND hWnd);
 
     // Scale = dpi * 100 / 96; the first scale ever set is kept as well.
     void SetScale(UINT uDPI);
@@ -29,15 +53,9 @@ public:
     void Scale(SIZE* pSize) const;
 
 private:
-    enum {
-        AWARENESS_UNAWARE = 0,
-        AWARENESS_SYSTEM = 1,
-        AWARENESS_PER_MONITOR = 2,
-    };
-
     int m_nScale = 100;
-    int m_nScaleFirst = 0;                     // 0 until the first SetScale
-    int m_nAwareness = AWARENESS_PER_MONITOR;  // what the object believes the process to be
+    int m_nScaleFirst = 0;                                              // 0 until the first SetScale
+    PROCESS_DPI_AWARENESS m_Awareness = PROCESS_PER_MONITOR_DPI_AWARE;  // what the object believes
 };
 
 }  // namespace SkinUI

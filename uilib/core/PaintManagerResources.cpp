@@ -456,6 +456,19 @@ int CPaintManagerUI::GetCustomFontCount(bool bShared) const
     return Table(bShared).m_CustomFonts.GetSize();
 }
 
+void CPaintManagerUI::ResetDPIAssets()
+{
+    RemoveAllDrawInfos();
+    RemoveAllImages(false);
+    for (const bool bShared : {false, true}) {
+        for (int i = 0; i < GetCustomFontCount(bShared); ++i)
+            RebuildFont(GetFontInfo(i, bShared));
+        // A default record that was never set keeps falling back to the process's.
+        TFontInfo& defaultFont = Table(bShared).m_DefaultFontInfo;
+        if (defaultFont.hFont != nullptr) RebuildFont(&defaultFont);
+    }
+}
+
 void CPaintManagerUI::RebuildFont(TFontInfo* pFontInfo)
 {
     if (pFontInfo == nullptr) return;

@@ -137,6 +137,7 @@ void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
         ReleaseOffscreen();
         // Listed once however often Init runs: a manager listed twice would stay listed after its death.
         if (hWnd != nullptr && m_aPreMessages.Find(this) < 0) m_aPreMessages.Add(this);
+        if (hWnd != nullptr) GetDPIObj()->UseWindow(hWnd);
     }
     SetTargetWnd(hWnd);
     InitDragDrop();
@@ -636,6 +637,39 @@ CDPI* CPaintManagerUI::GetDPIObj()
     return m_pDPI.get();
 }
 
+void CPaintManagerUI::SetDPI(int iDPI)
+{
+    const int nOldScale = GetDPIObj()->GetScale();
+    GetDPIObj()->SetScale(static_cast<UINT>(iDPI));
+    const int nNewScale = GetDPIObj()->GetScale();
+    ResetDPIAssets();
+    if (m_hWndPaint != nullptr && !::IsZoomed(m_hWndPaint)) {
+        RECT rcWnd = {};
+        ::GetWindowRect(m_hWndPaint, &rcWnd);
+        const int cx = (rcWnd.right - rcWnd.left) * nNewScale / nOldScale;
+        const int cy = (rcWnd.bottom - rcWnd.top) * nNewScale / nOldScale;
+        ::SetWindowPos(m_hWndPaint, nullptr, rcWnd.left, rcWnd.top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (m_pRoot != nullptr) m_pRoot->NeedUpdate();
+    if (m_hWndPaint != nullptr) ::PostMessageW(m_hWndPaint, UIMSG_SET_DPI, 0, 0);
+}
+
+void CPaintManagerUI::SetAllDPI(int iDPI)
+{
+    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
+        static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i))->SetDPI(iDPI);
+    }
+}
+
+void CPaintManagerUI::OnDpiChanged(int iDPI, const RECT* prcSuggested)
+{
+    SetDPI(iDPI);
+    if (prcSuggested == nullptr) return;
+    ::SetWindowPos(m_hWndPaint, nullptr, prcSuggested->left, prcSuggested->top,
+                   prcSuggested->right - prcSuggested->left, prcSuggested->bottom - prcSuggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     if (m_hWndPaint == nullptr) return false;
@@ -658,12 +692,19 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         case WM_GETMINMAXINFO: {
             auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
-            if (m_szMinWindow.cx > 0) pInfo->ptMinTrackSize.x = m_szMinWindow.cx;
-            if (m_szMinWindow.cy > 0) pInfo->ptMinTrackSize.y = m_szMinWindow.cy;
-            if (m_szMaxWindow.cx > 0) pInfo->ptMaxTrackSize.x = pInfo->ptMaxSize.x = m_szMaxWindow.cx;
-            if (m_szMaxWindow.cy > 0) pInfo->ptMaxTrackSize.y = pInfo->ptMaxSize.y = m_szMaxWindow.cy;
+            // The limits come from the skin, in pixels at 100 %.
+            const SIZE szMin = GetDPIObj()->Scale(m_szMinWindow);
+            const SIZE szMax = GetDPIObj()->Scale(m_szMaxWindow);
+            if (szMin.cx > 0) pInfo->ptMinTrackSize.x = szMin.cx;
+            if (szMin.cy > 0) pInfo->ptMinTrackSize.y = szMin.cy;
+            if (szMax.cx > 0) pInfo->ptMaxTrackSize.x = pInfo->ptMaxSize.x = szMax.cx;
+            if (szMax.cy > 0) pInfo->ptMaxTrackSize.y = pInfo->ptMaxSize.y = szMax.cy;
             return false;
         }
+        case WM_DPICHANGED:
+            OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            lRes = 0;
+            return true;
         case WM_NOTIFY: {
             const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
             if (pHeader == nullptr) return false;

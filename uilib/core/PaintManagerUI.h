@@ -28,6 +28,8 @@ typedef TZipArchive* HZIPARCHIVE;
 
 // The window message that delivers queued notifications (wParam and lParam 0).
 constexpr UINT UIMSG_ASYNC_NOTIFY = WM_APP + 1;
+// Posted to the window after its DPI changed (wParam and lParam 0), for what else depends on the scale.
+constexpr UINT UIMSG_SET_DPI = WM_USER + 3;
 
 // A control plug-in's "CreateControl" export: a new control for an element name it knows, else null.
 using LPCREATECONTROL = CControlUI* (*)(LPCTSTR pstrType);
@@ -399,8 +401,17 @@ public:
     bool RemoveWindowCustomAttribute(LPCTSTR pstrName);
     void RemoveAllWindowCustomAttribute();
 
-    // The window's scale, created on first use at 100 %.
+    // The window's scale, created on first use at 100 %; Init takes the window's awareness and monitor DPI.
     CDPI* GetDPIObj();
+    // Switches the window to another DPI: assets reset, the window resized in proportion (unless
+    // maximised, top-left kept), the tree laid out again and UIMSG_SET_DPI posted. WM_DPICHANGED does this
+    // with the system's DPI and then takes the system's suggested rectangle.
+    void SetDPI(int iDPI);
+    // SetDPI on every manager that has a window.
+    static void SetAllDPI(int iDPI);
+    // Drops the cached draw infos and window images (reloaded at the new scale on demand) and rebuilds
+    // every window and process font at the current scale.
+    void ResetDPIAssets();
 
     // Control plug-ins and the script engine; the installer uses neither.
     // Loads a module and keeps its "CreateControl" export; false when the module or export is missing.
@@ -544,6 +555,8 @@ private:
     void OnTimer(WPARAM wParam, LPARAM lParam);
     void OnAsyncNotify();
     void OnSize();
+    // WM_DPICHANGED: the new DPI, then the suggested window rectangle.
+    void OnDpiChanged(int iDPI, const RECT* prcSuggested);
     // The control at the point, or null when there is none or it belongs to another manager.
     CControlUI* FindOwnControl(POINT pt) const;
     // An event for pSource at the last mouse position, stamped now.
