@@ -72,7 +72,9 @@ void CMainFrame::OnNotifyClick(TNotifyUI& msg)
     if (sName == L"btn_Close") {
         if (CMsgWnd::ShowConfirmWindow(m_hWnd, L"", L"") != 1) return;
         ReportAbort();
-        ::DestroyWindow(m_hWnd);
+        // Destroyed once this notification is over: destroying now would free the button that is
+        // still reporting its click.
+        PostMessageW(WM_CLOSE);
     } else if (sName == L"btn_Install") {
         StartInstallFrom(L"page_home");
     } else if (sName == L"opt_User") {

@@ -224,6 +224,8 @@ TEST_F(WizardTest, InstallsIntoTheChosenFolderAndRecordsIt)
     ::DeleteFileW((installDir + L"Tarnwick.exe").c_str());
     ::DeleteFileW((installDir + L"Configures.ini").c_str());
     SetFolderText(folder.c_str());
+    // The start report reads the state when it is sent: let it go before the state moves on.
+    WaitForReports(1);
 
     ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Install"));
     Pump();

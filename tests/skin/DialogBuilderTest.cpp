@@ -57,6 +57,13 @@ struct TRegistered {
 const TRegistered kRegistered[] = {
     {L"Control", false},
     {L"Container", true},
+    {L"Button", false},
+    {L"Label", false},
+    {L"Option", false},
+    {L"CheckBox", false},
+    {L"Progress", false},
+    {L"RichEdit", true},
+    {L"Text", false},
     {L"ButtonLayout", true},
     {L"Combo", true},
     {L"DateTime", false},

@@ -1,5 +1,7 @@
 #include "control/RichEditUI.h"
 
+#include "skin/LangPackageUI.h"
+
 #include "control/AttributeValue.h"
 #include "control/ScrollBarUI.h"
 #include "control/TxtWinHost.h"
@@ -781,8 +783,7 @@ void CRichEditUI::SetTipValue(LPCTSTR pStrTipValue)
 
 CSkinString CRichEditUI::GetTipValue() const
 {
-    if (IsResourceText()) return CResourceManager::GetInstance()->GetText(m_sTipValue);
-    return m_sTipValue;
+    return GetLangText(&CLangPackageUI::GetTipValue, m_sTipValue);
 }
 
 void CRichEditUI::SetTipValueColor(LPCTSTR pStrColor)

@@ -2,6 +2,8 @@
 // window attributes, per window and for the whole process, and the process shutdown.
 #include "core/PaintManagerUI.h"
 
+#include "control/RichEditUI.h"
+
 #include "control/ControlUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderEngine.h"
@@ -466,6 +468,13 @@ void CPaintManagerUI::ResetDPIAssets()
         // A default record that was never set keeps falling back to the process's.
         TFontInfo& defaultFont = Table(bShared).m_DefaultFontInfo;
         if (defaultFont.hFont != nullptr) RebuildFont(&defaultFont);
+    }
+    // Rich edits hand their font to the text services, which keep the old handle until told again.
+    if (m_pRoot == nullptr) return;
+    CStdPtrArray* pEdits = FindSubControlsByClass(m_pRoot, L"RichEditUI");
+    for (int i = 0; pEdits != nullptr && i < pEdits->GetSize(); ++i) {
+        auto* pEdit = static_cast<CRichEditUI*>(pEdits->GetAt(i));
+        pEdit->SetFont(pEdit->GetFont());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "skin/DialogBuilder.h"
 
+#include "core/ShadowUI.h"
+
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "core/PaintManagerUI.h"
@@ -87,10 +89,39 @@ bool ApplyWindowLayering(CPaintManagerUI* pManager, LPCTSTR pstrName, const CXml
     return true;
 }
 
+// The shadow keywords; false for any other.
+bool ApplyWindowShadow(CShadowUI* pShadow, LPCTSTR pstrName, const CXmlAttributeUI& attr)
+{
+    if (IsName(pstrName, L"shadowsize")) {
+        pShadow->SetSize(attr.as_int());
+    } else if (IsName(pstrName, L"shadowsharpness")) {
+        pShadow->SetSharpness(static_cast<unsigned int>(attr.as_int()));
+    } else if (IsName(pstrName, L"shadowdarkness")) {
+        pShadow->SetDarkness(static_cast<unsigned int>(attr.as_int()));
+    } else if (IsName(pstrName, L"shadowposition")) {
+        const CSkinPoint pt = attr.as_point();
+        pShadow->SetPosition(pt.x, pt.y);
+    } else if (IsName(pstrName, L"shadowcolor")) {
+        pShadow->SetColor(attr.as_uicolor());
+    } else if (IsName(pstrName, L"shadowcorner")) {
+        pShadow->SetShadowCorner(attr.as_rect());
+    } else if (IsName(pstrName, L"shadowimage")) {
+        pShadow->SetImage(attr.value());
+    } else if (IsName(pstrName, L"showshadow")) {
+        pShadow->ShowShadow(attr.as_bool());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ApplyWindowAttribute(CPaintManagerUI* pManager, const CXmlAttributeUI& attr)
 {
     const LPCTSTR pstrName = attr.name();
-    if (ApplyWindowLayering(pManager, pstrName, attr) || ApplyWindowFontColor(pManager, pstrName, attr)) return;
+    if (ApplyWindowLayering(pManager, pstrName, attr) || ApplyWindowFontColor(pManager, pstrName, attr) ||
+        ApplyWindowShadow(pManager->GetShadow(), pstrName, attr)) {
+        return;
+    }
     if (IsName(pstrName, L"size")) {
         const CSkinSize size = attr.as_size();
         CDPI* const pDPI = pManager->GetDPIObj();
