@@ -1,8 +1,7 @@
 #include "MsgWnd.h"
 
-#include "App.h"
+#include "InstallerLanguage.h"
 #include "control/ControlUI.h"
-#include "skin/LangManagerUI.h"
 
 #include <new>
 
@@ -49,19 +48,8 @@ void CMsgWnd::OnSkinBuildFailed()
 
 void CMsgWnd::InitWindow()
 {
-    switch (::GetSystemDefaultLangID()) {
-        case AppConfig::kEnglishUsLangId:
-            CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
-            break;
-        case AppConfig::kSimplifiedChineseLangId:
-            CLangManagerUI::SetLanguage(AppConfig::kChineseLangFolder, AppConfig::kChineseLangName);
-            break;
-        default:
-            return;
-    }
-    m_pm.GetLangManager()->ReloadLanguage();
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
-    if (CControlUI* pRoot = m_pm.GetRoot()) pRoot->NeedUpdate();
+    // Other languages keep the one chosen at start-up.
+    if (InstallerLanguage::Select(::GetSystemDefaultLangID(), false)) InstallerLanguage::Reload(m_pm);
 }
 
 void CMsgWnd::Notify(TNotifyUI& msg)

@@ -1,28 +1,12 @@
 // Program entry of the online installer.
 #include "App.h"
+#include "InstallerLanguage.h"
 
 #include "core/UIFrameWnd.h"
-#include "skin/LangManagerUI.h"
 
 namespace {
 
 CApp theApp;
-
-void ChooseLanguage()
-{
-    if (::GetSystemDefaultLangID() == AppConfig::kSimplifiedChineseLangId) {
-        SkinUI::CLangManagerUI::SetLanguage(AppConfig::kChineseLangFolder, AppConfig::kChineseLangName);
-    } else {
-        SkinUI::CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
-    }
-}
-
-void ReloadTexts(SkinUI::CUIFrameWnd* pMainWnd)
-{
-    if (pMainWnd == nullptr) return;
-    pMainWnd->GetManager()->GetLangManager()->ReloadLanguage();
-    ::InvalidateRect(pMainWnd->GetHWND(), nullptr, TRUE);
-}
 
 }  // namespace
 
@@ -32,8 +16,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);
     if (!theApp.InitInstance(hInstance)) return 0;
-    ChooseLanguage();
-    ReloadTexts(theApp.GetMainWnd());
+    InstallerLanguage::Select(::GetSystemDefaultLangID(), true);
+    if (SkinUI::CUIFrameWnd* pMainWnd = theApp.GetMainWnd()) InstallerLanguage::Reload(*pMainWnd->GetManager());
     theApp.Run();
     theApp.ExitInstance();
     return 0;

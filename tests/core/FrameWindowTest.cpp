@@ -32,8 +32,11 @@ public:
 
     HWND CreateAt(int x, int y, HWND hWndOwner = nullptr)
     {
-        const HWND hWnd = Create(hWndOwner, L"frame", WS_POPUP | WS_VISIBLE, 0, x, y, 0, 0);
-        if (hWnd != nullptr) ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const HWND hWnd = Create(hWndOwner, L"frame", WS_POPUP, 0, x, y, 0, 0);
+        if (hWnd == nullptr) return nullptr;
+        ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Not activated: Wine without a window manager takes seconds to destroy an active window.
+        ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
         return hWnd;
     }
     LRESULT HitTest(int x, int y) const

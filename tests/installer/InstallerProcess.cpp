@@ -8,6 +8,7 @@ std::wstring g_installerPath;
 
 struct TFindWindow {
     DWORD dwProcessId;
+    LPCWSTR pszClass;
     HWND hWnd;
 };
 
@@ -18,7 +19,7 @@ BOOL CALLBACK MatchProcessWindow(HWND hWnd, LPARAM lParam)
     ::GetWindowThreadProcessId(hWnd, &pid);
     wchar_t cls[64] = {};
     ::GetClassNameW(hWnd, cls, 64);
-    if (pid != pFind->dwProcessId || lstrcmpW(cls, L"MainFrame") != 0) return TRUE;
+    if (pid != pFind->dwProcessId || lstrcmpW(cls, pFind->pszClass) != 0) return TRUE;
     pFind->hWnd = hWnd;
     return FALSE;
 }
@@ -66,10 +67,15 @@ bool CInstallerProcess::Start(const std::wstring& arguments)
 HWND CInstallerProcess::WaitForMainWindow(DWORD timeoutMs) const
 {
     ::WaitForInputIdle(m_hProcess.Get(), timeoutMs);
+    return WaitForWindow(L"MainFrame", timeoutMs);
+}
+
+HWND CInstallerProcess::WaitForWindow(LPCWSTR pszClass, DWORD timeoutMs) const
+{
     for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
-        TFindWindow find = {m_dwProcessId, nullptr};
+        TFindWindow find = {m_dwProcessId, pszClass, nullptr};
         ::EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&find));
-        if (find.hWnd != nullptr) return find.hWnd;
+        if (find.hWnd != nullptr && ::IsWindowVisible(find.hWnd)) return find.hWnd;
         if (::WaitForSingleObject(m_hProcess.Get(), 50) != WAIT_TIMEOUT) return nullptr;
     }
     return nullptr;

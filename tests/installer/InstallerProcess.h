@@ -15,6 +15,8 @@ public:
     bool Start(const std::wstring& arguments = L"");
     // The wizard's top-level window once it exists, or null after a time-out.
     HWND WaitForMainWindow(DWORD timeoutMs = 30000) const;
+    // A visible top-level window of that class of the installer, or null after a time-out.
+    HWND WaitForWindow(LPCWSTR pszClass, DWORD timeoutMs = 30000) const;
     bool WaitForExit(DWORD* pExitCode, DWORD timeoutMs = 30000) const;
 
 private:

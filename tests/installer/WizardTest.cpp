@@ -2,6 +2,8 @@
 // against the stand-in service, in this test's own process.
 #include "App.h"
 #include "InstallState.h"
+#include "InstallerLanguage.h"
+#include "InstallerProcess.h"
 #include "MainFrame.h"
 #include "StandinPeer.h"
 #include "control/ControlUI.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -325,6 +328,163 @@ TEST_F(WizardTest, FailedDownloadShowsTheFailurePageAndRetries)
     EXPECT_TRUE(Visible(L"page_install"));
     EXPECT_FALSE(Visible(L"page_fail"));
     EXPECT_TRUE(WaitForPage(L"page_fail", 30000));
+}
+
+TEST_F(WizardTest, LanguageIdsSwitchTheTexts)
+{
+    const struct {
+        LANGID langId;
+        bool bOthersInEnglish;
+        const wchar_t* pszInstall;
+    } cases[] = {
+        {2052, true, L"立即安装"}, {1033, true, L"Install Now"},
+        {2052, true, L"立即安装"}, {1031, true, L"Install Now"},  // other languages: English at start-up ...
+        {2052, true, L"立即安装"}, {1031, false, L"立即安装"},    // ... and kept as they are by the confirmation window
+    };
+    for (const auto& c : cases) {
+        InstallerLanguage::Select(c.langId, c.bOthersInEnglish);
+        InstallerLanguage::Reload(*m_pWizard->GetManager());
+        EXPECT_EQ(CSkinString(Find(L"btn_Install")->GetText()), c.pszInstall) << c.langId;
+        EXPECT_EQ(CSkinString(Find(L"edit_Installdir")->GetText()), L"C:\\Program Files (x86)\\quilra\\Vexmora")
+            << "controls without a resource id keep their own text";
+    }
+}
+
+TEST_F(WizardTest, ConfirmationWindowSpeaksTheSystemLanguage)
+{
+    InstallerLanguage::Select(2052, true);
+    CSkinString sQuestion;
+    {
+        CConfirmAnswer answer(L"btn_cancel", [&sQuestion] {
+            CPaintManagerUI* pManager = ManagerOf(::FindWindowW(L"MsgWnd", nullptr));
+            if (CControlUI* pText = pManager != nullptr ? pManager->FindControl(L"lb_Text") : nullptr) {
+                sQuestion = pText->GetText();
+            }
+        });
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(answer.Answered());
+    }
+    switch (::GetSystemDefaultLangID()) {
+        case 2052:
+            EXPECT_EQ(sQuestion, L"您确定要退出安装吗？");
+            break;
+        case 1033:
+            EXPECT_EQ(sQuestion, L"Are you sure to exit?");
+            break;
+        default:
+            EXPECT_EQ(sQuestion, L"您确定要退出安装吗？") << "other languages keep the wizard's";
+            break;
+    }
+}
+
+// A hidden window built from one of the installer's skins, to learn where its controls are.
+class CSkinLayout : public CUIFrameWnd {
+public:
+    explicit CSkinLayout(LPCTSTR pstrSkin) : m_sSkin(pstrSkin) { Create(nullptr, L"layout", WS_POPUP, 0); }
+    ~CSkinLayout() override
+    {
+        if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
+    }
+    // The centre of a control, laid out with only the given page (if any) visible.
+    POINT Centre(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
+    {
+        if (pstrPage != nullptr) {
+            for (LPCTSTR pstrOther : kPages)
+                m_pm.FindControl(pstrOther)->SetVisible(false);
+            m_pm.FindControl(pstrPage)->SetVisible(true);
+        }
+        RECT rcClient = {};
+        ::GetClientRect(m_hWnd, &rcClient);
+        m_pm.GetRoot()->SetPos(rcClient);
+        const RECT rc = m_pm.FindControl(pstrName)->GetPos();
+        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"SkinLayoutProbe"; }
+    CSkinString GetSkinFile() override { return m_sSkin; }
+
+private:
+    CSkinString m_sSkin;
+};
+
+// The real installer as a process of its own: every way of ending leaves exit code 0. Clicks go to the
+// positions the same skins have in this process.
+class InstallerExitTest : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        wchar_t szPath[MAX_PATH] = {};
+        ASSERT_NE(::GetEnvironmentVariableW(L"VEXMORA_INSTALLER_EXE", szPath, MAX_PATH), 0u);
+        std::string unixPath;
+        for (const wchar_t* p = szPath; *p != 0; ++p)
+            unixPath += static_cast<char>(*p);
+        SetInstallerPath(unixPath);
+        ASSERT_TRUE(m_installer.Start());
+        m_hChild = m_installer.WaitForMainWindow();
+        ASSERT_NE(m_hChild, nullptr);
+    }
+
+    static void ClickAt(HWND hWnd, POINT pt)
+    {
+        const LPARAM lPoint = MAKELPARAM(pt.x, pt.y);
+        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
+        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
+    }
+    DWORD ExitCode() const
+    {
+        DWORD dwExitCode = 99;
+        EXPECT_TRUE(m_installer.WaitForExit(&dwExitCode, 30000));
+        return dwExitCode;
+    }
+    // Installs with the child and waits for its report of the finished installation.
+    void Install()
+    {
+        const size_t nBefore = ReportsSinceStart().size();
+        ClickAt(m_hChild, CSkinLayout(L"MainFrame.xml").Centre(L"btn_Install", L"page_home"));
+        const bool bDone = PumpUntil(
+            [&] {
+                const std::vector<std::string> events = ReportsSinceStart();
+                return std::find(events.begin() + nBefore, events.end(), "INSTALL") != events.end();
+            },
+            90000);
+        ASSERT_TRUE(bDone);
+    }
+
+    CInstallerProcess m_installer;
+    HWND m_hChild = nullptr;
+};
+
+TEST_F(InstallerExitTest, ConfirmedCloseExitsWithZero)
+{
+    ::PostMessageW(m_hChild, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const HWND hMsg = m_installer.WaitForWindow(L"MsgWnd");
+    ASSERT_NE(hMsg, nullptr);
+    ClickAt(hMsg, CSkinLayout(L"MsgWnd.xml").Centre(L"btn_confirm"));
+    EXPECT_EQ(ExitCode(), 0u);
+}
+
+TEST_F(InstallerExitTest, SystemCloseOnTheFinishedPageExitsWithZero)
+{
+    Install();
+    ::PostMessageW(m_hChild, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(ExitCode(), 0u);
+}
+
+TEST_F(InstallerExitTest, RunButtonExitsWithZero)
+{
+    Install();
+    // The report goes out as the finished page is shown; give the page its paint.
+    PumpUntil([] { return false; }, 500);
+    ClickAt(m_hChild, CSkinLayout(L"MainFrame.xml").Centre(L"btn_Run", L"page_finished"));
+    EXPECT_EQ(ExitCode(), 0u);
+    // The installed product was started; it is closed again so that nothing outlives the test.
+    HWND hProduct = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return (hProduct = ::FindWindowW(L"Tarnwick", nullptr)) != nullptr; }, 20000));
+    if (hProduct != nullptr) ::PostMessageW(hProduct, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([] { return ::FindWindowW(L"Tarnwick", nullptr) == nullptr; }, 20000));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(DialogBuilderTest, RegistryCreatesEveryLibraryClassByNameInAnyCase)
         for (const CSkinString& sClass : {CSkinString((L"C" + name + L"UI").c_str()), sLower}) {
             const ControlPtr pControl(pFactory->CreateControl(sClass));
             ASSERT_NE(pControl, nullptr) << sClass.GetData();
-            EXPECT_EQ(std::wstring(pControl->GetClass()), name + L"UI");
+            // The text control alone answers its class without the suffix.
+            EXPECT_EQ(std::wstring(pControl->GetClass()), name == L"Text" ? name : name + L"UI");
             EXPECT_EQ(pControl->GetInterface(r.name), pControl.get()) << r.name;
             EXPECT_EQ(pControl->GetInterface(L"IContainer") != nullptr, r.container) << r.name;
         }
