@@ -2,6 +2,28 @@
 
 #include "PackageDownload.h"
 
+#include <thread>
+
+void CInstallSession::StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession)
+{
+    std::thread([pSession] {
+        CDownloadUrlQuery(pSession->m_config).QueryDownloadUrls(pSession->m_onlineUrl, pSession->m_offlineUrl);
+        pSession->m_addressesKnown.set_value();
+    }).detach();
+}
+
+const CUrlBuffer& CInstallSession::OnlineUrl() const
+{
+    m_addressesReady.wait();
+    return m_onlineUrl;
+}
+
+const CUrlBuffer& CInstallSession::OfflineUrl() const
+{
+    m_addressesReady.wait();
+    return m_offlineUrl;
+}
+
 void CInstallSession::AttachWindow(HWND hWnd)
 {
     const std::lock_guard<std::mutex> lock(m_lock);

@@ -7,6 +7,7 @@
 #include "ServiceConfig.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -26,9 +27,12 @@ public:
     const TServiceConfig& GetConfig() const { return m_config; }
     std::atomic<int>& State() { return m_nState; }
 
-    // Set on the UI thread before any worker starts; read-only afterwards.
-    CUrlBuffer& OnlineUrl() { return m_onlineUrl; }
-    CUrlBuffer& OfflineUrl() { return m_offlineUrl; }
+    // Asks the web service for the download addresses on a thread of its own (the query's time-out
+    // bounds it), so the wizard's window is built meanwhile.
+    static void StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession);
+    // The addresses, once the query has ended (waits for it).
+    const CUrlBuffer& OnlineUrl() const;
+    const CUrlBuffer& OfflineUrl() const;
 
     void AttachWindow(HWND hWnd);
     // The wizard is going: nothing more is posted and a running download ends soon.
@@ -49,8 +53,10 @@ public:
 private:
     const TServiceConfig m_config;
     std::atomic<int> m_nState{INSTALL_STATE_START};
-    CUrlBuffer m_onlineUrl;
+    CUrlBuffer m_onlineUrl;  // written once by the address query, read after m_addressesReady
     CUrlBuffer m_offlineUrl;
+    std::promise<void> m_addressesKnown;
+    std::shared_future<void> m_addressesReady = m_addressesKnown.get_future().share();
 
     mutable std::mutex m_lock;  // guards the members below
     HWND m_hWnd = nullptr;

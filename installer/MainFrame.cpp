@@ -35,7 +35,7 @@ void ShellOpen(LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters = nullptr
 CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig()))
 {
     curl_global_init(CURL_GLOBAL_ALL);
-    CDownloadUrlQuery(m_pSession->GetConfig()).QueryDownloadUrls(m_pSession->OnlineUrl(), m_pSession->OfflineUrl());
+    CInstallSession::StartAddressQuery(m_pSession);
 }
 
 CMainFrame::~CMainFrame()

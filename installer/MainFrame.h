@@ -5,13 +5,13 @@
 #include "InstallerWindow.h"
 
 // The wizard: four pages ("page_home", "page_install", "page_finished", "page_fail") built from
-// "MainFrame.xml". It asks the web service for the download addresses when it is constructed, starts
-// the installation on "btn_Install" and reports usage events; closing asks for confirmation first.
-// The installation runs on worker threads that share a CInstallSession with the wizard and hand their
-// results to the UI thread as messages.
+// "MainFrame.xml". It asks the web service for the download addresses when it is constructed (while its
+// window is built, not before), starts the installation on "btn_Install" and reports usage events;
+// closing asks for confirmation first. The installation runs on worker threads that share a
+// CInstallSession with the wizard and hand their results to the UI thread as messages.
 class CMainFrame : public CInstallerWindow {
 public:
-    // Queries the download addresses (blocks for at most the query time-out).
+    // Starts the query of the download addresses, which the installation waits for.
     CMainFrame();
     // Detaches the workers, which may still run.
     ~CMainFrame() override;

@@ -4,6 +4,8 @@
 #include "core/UIApplication.h"
 #include "core/UIFrameWnd.h"
 
+#include "../support/ProcessWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,22 @@ void Pump()
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
+}
+
+// Clicks the close button of s_hDialog from inside its modal loop, and records whether the owner was
+// disabled meanwhile.
+bool s_bOwnerDisabled = false;
+HWND s_hDialog = nullptr;
+
+void CALLBACK ClickCloseButton(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_hDialog == nullptr) return;
+    s_bOwnerDisabled = !::IsWindowEnabled(::GetWindow(s_hDialog, GW_OWNER));
+    const LPARAM lPoint = MAKELPARAM(60, 40);
+    ::SendMessageW(s_hDialog, WM_MOUSEMOVE, 0, lPoint);
+    ::SendMessageW(s_hDialog, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::SendMessageW(s_hDialog, WM_LBUTTONUP, 0, lPoint);
+    s_hDialog = nullptr;
 }
 
 TEST(FrameWindowTest, BuildsItsSkinAndTakesItsSize)
@@ -166,19 +184,9 @@ TEST(FrameWindowTest, CloseButtonClosesWithTwo)
     ASSERT_NE(pDialog->CreateAt(60, 60, owner), nullptr);
     const int nFinals = CTestFrame::s_nFinalMessages;
 
-    // Clicks the close button from inside the modal loop, and checks that the owner is disabled meanwhile.
-    static bool s_bOwnerDisabled = false;
-    static HWND s_hDialog = nullptr;
+    s_bOwnerDisabled = false;
     s_hDialog = pDialog->GetHWND();
-    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
-        if (s_hDialog == nullptr) return;
-        s_bOwnerDisabled = !::IsWindowEnabled(::GetWindow(s_hDialog, GW_OWNER));
-        const LPARAM lPoint = MAKELPARAM(60, 40);
-        ::SendMessageW(s_hDialog, WM_MOUSEMOVE, 0, lPoint);
-        ::SendMessageW(s_hDialog, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-        ::SendMessageW(s_hDialog, WM_LBUTTONUP, 0, lPoint);
-        s_hDialog = nullptr;
-    });
+    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, ClickCloseButton);
     // The dialog deletes itself when its window goes; only the result is used afterwards.
     const UINT nResult = pDialog->ShowModal();
     ::KillTimer(nullptr, uTimer);
@@ -236,29 +244,14 @@ TEST(FrameWindowTest, UnbuildableSkinEndsTheProcessWithOne)
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     ::CloseHandle(pi.hThread);
 
-    struct TSearch {
-        DWORD dwProcessId;
-        HWND hBox;
-        std::wstring text;
-    } search = {pi.dwProcessId, nullptr, L""};
+    HWND hBox = nullptr;
     const DWORD dwStart = ::GetTickCount();
-    while (search.hBox == nullptr && ::GetTickCount() - dwStart < 30000 &&
+    while (hBox == nullptr && ::GetTickCount() - dwStart < 30000 &&
            ::WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
-        ::EnumWindows(
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                auto* pSearch = reinterpret_cast<TSearch*>(lParam);
-                DWORD dwProcessId = 0;
-                ::GetWindowThreadProcessId(hWnd, &dwProcessId);
-                wchar_t szTitle[64] = {};
-                ::GetWindowTextW(hWnd, szTitle, 64);
-                if (dwProcessId != pSearch->dwProcessId || std::wstring(szTitle) != L"SkinUI") return TRUE;
-                pSearch->hBox = hWnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        hBox = TestSupport::FindProcessWindow(pi.dwProcessId, nullptr, L"SkinUI");
     }
-    ASSERT_NE(search.hBox, nullptr) << "the message box appears";
-    ::PostMessageW(search.hBox, WM_COMMAND, IDOK, 0);
+    ASSERT_NE(hBox, nullptr) << "the message box appears";
+    ::PostMessageW(hBox, WM_COMMAND, IDOK, 0);
     ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     DWORD dwExitCode = 0;
     ::GetExitCodeProcess(pi.hProcess, &dwExitCode);

@@ -1,28 +1,12 @@
 #include "InstallerProcess.h"
 
+#include "../support/ProcessWindow.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 std::wstring g_installerPath;
-
-struct TFindWindow {
-    DWORD dwProcessId;
-    LPCWSTR pszClass;
-    HWND hWnd;
-};
-
-BOOL CALLBACK MatchProcessWindow(HWND hWnd, LPARAM lParam)
-{
-    auto* pFind = reinterpret_cast<TFindWindow*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hWnd, &pid);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(hWnd, cls, 64);
-    if (pid != pFind->dwProcessId || lstrcmpW(cls, pFind->pszClass) != 0) return TRUE;
-    pFind->hWnd = hWnd;
-    return FALSE;
-}
 
 }  // namespace
 
@@ -73,9 +57,8 @@ HWND CInstallerProcess::WaitForMainWindow(DWORD timeoutMs) const
 HWND CInstallerProcess::WaitForWindow(LPCWSTR pszClass, DWORD timeoutMs) const
 {
     for (DWORD waited = 0; waited <= timeoutMs; waited += 50) {
-        TFindWindow find = {m_dwProcessId, pszClass, nullptr};
-        ::EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&find));
-        if (find.hWnd != nullptr && ::IsWindowVisible(find.hWnd)) return find.hWnd;
+        const HWND hWnd = TestSupport::FindProcessWindow(m_dwProcessId, pszClass, nullptr);
+        if (hWnd != nullptr && ::IsWindowVisible(hWnd)) return hWnd;
         if (::WaitForSingleObject(m_hProcess.Get(), 50) != WAIT_TIMEOUT) return nullptr;
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include "skin/LangManagerUI.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -374,6 +375,67 @@ TEST_F(WizardTest, ConfirmationWindowSpeaksTheSystemLanguage)
         default:
             EXPECT_EQ(sQuestion, L"您确定要退出安装吗？") << "other languages keep the wizard's";
             break;
+    }
+}
+
+// Picks a folder in the folder dialog that "btn_Alter" opens and presses its OK button, from inside the
+// dialog's own loop.
+class CFolderDialogAnswer {
+public:
+    explicit CFolderDialogAnswer(const std::wstring& folder) : m_folder(folder)
+    {
+        s_pCurrent = this;
+        m_uTimer = ::SetTimer(nullptr, 0, 100, &CFolderDialogAnswer::OnTimer);
+    }
+    ~CFolderDialogAnswer()
+    {
+        ::KillTimer(nullptr, m_uTimer);
+        s_pCurrent = nullptr;
+    }
+    bool Answered() const { return m_bAnswered; }
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        CFolderDialogAnswer* pThis = s_pCurrent;
+        if (pThis == nullptr || pThis->m_bAnswered) return;
+        const HWND hDialog = ::FindWindowW(L"#32770", nullptr);
+        if (hDialog == nullptr || !::IsWindowVisible(hDialog)) return;
+        pThis->m_bAnswered = true;
+        ::SendMessageW(hDialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(pThis->m_folder.c_str()));
+        ::PostMessageW(hDialog, WM_COMMAND, IDOK, 0);
+    }
+
+    static inline CFolderDialogAnswer* s_pCurrent = nullptr;
+    std::wstring m_folder;
+    UINT_PTR m_uTimer = 0;
+    bool m_bAnswered = false;
+};
+
+TEST_F(WizardTest, FolderDialogChoosesTheInstallationFolder)
+{
+    const struct {
+        const wchar_t* pszFolder;
+        const wchar_t* pszInstallDir;
+    } cases[] = {
+        {L"C:\\Apps", L"C:\\Apps\\Vexmora\\"},
+        {L"C:\\Vexmora Files", L"C:\\Vexmora Files\\"},
+        {L"C:\\vexmora", L"C:\\vexmora\\Vexmora\\"},
+        {L"C:\\", L"C:\\\\Vexmora\\"},
+    };
+    for (const auto& c : cases) {
+        ::CreateDirectoryW(c.pszFolder, nullptr);
+        {
+            CFolderDialogAnswer answer(c.pszFolder);
+            ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Alter"));
+            EXPECT_TRUE(answer.Answered()) << "the dialog appeared";
+        }
+        Pump();
+        const CSkinString sChosen = Find(L"edit_Installdir")->GetText();
+        EXPECT_EQ(sChosen, c.pszFolder);
+        CPathBuffer installDir;
+        ASSERT_TRUE(CInstallLocation::InstallDirFromText(sChosen.GetData(), installDir));
+        EXPECT_EQ(std::wstring(installDir.Get()), c.pszInstallDir);
     }
 }
 
