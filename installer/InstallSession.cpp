@@ -37,7 +37,7 @@ void CInstallSession::SetActiveDownload(CPackageDownload* pDownload)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_pDownload = pDownload;
-    if (pDownload != nullptr && m_hWnd == nullptr) pDownload->Cancel();
+    if (pDownload != nullptr && m_hWnd == nullptr && !m_bUnattended) pDownload->Cancel();
 }
 
 void CInstallSession::SetInstallDir(LPCWSTR pszInstallDir)
@@ -50,4 +50,10 @@ CPathBuffer CInstallSession::GetInstallDir() const
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     return m_installDir;
+}
+
+bool CInstallSession::OpenLog(LPCWSTR pszPath)
+{
+    const std::lock_guard<std::mutex> lock(m_logOpenLock);
+    return !m_log.Path().empty() || m_log.Open(pszPath);
 }

@@ -3,6 +3,7 @@
 
 #include "DownloadUrlQuery.h"
 #include "InstallLocation.h"
+#include "InstallLog.h"
 #include "InstallState.h"
 #include "ServiceConfig.h"
 
@@ -29,6 +30,19 @@ public:
     // Set on the UI thread before any worker starts; read-only afterwards.
     CUrlBuffer& OnlineUrl() { return m_onlineUrl; }
     CUrlBuffer& OfflineUrl() { return m_offlineUrl; }
+    TPayloadCheck& PayloadCheck() { return m_payloadCheck; }
+
+    // The run's install log; workers open it (once) when a run starts.
+    CInstallLog& Log() { return m_log; }
+    // Opens the log at pszPath (null: the default name) unless it is open already; false on failure.
+    bool OpenLog(LPCWSTR pszPath = nullptr);
+    // How the last run ended (EInstallOutcome).
+    std::atomic<int>& Outcome() { return m_nOutcome; }
+
+    // Set before any worker starts: no window will attach, so downloads run without one and the
+    // outcome report is sent on the worker's own thread before the run ends.
+    void SetUnattended() { m_bUnattended = true; }
+    bool IsUnattended() const { return m_bUnattended; }
 
     void AttachWindow(HWND hWnd);
     // The wizard is going: nothing more is posted and a running download ends soon.
@@ -51,6 +65,11 @@ private:
     std::atomic<int> m_nState{INSTALL_STATE_START};
     CUrlBuffer m_onlineUrl;
     CUrlBuffer m_offlineUrl;
+    TPayloadCheck m_payloadCheck;
+    CInstallLog m_log;
+    std::atomic<int> m_nOutcome{INSTALL_OUTCOME_DONE};
+    std::atomic<bool> m_bUnattended{false};
+    std::mutex m_logOpenLock;
 
     mutable std::mutex m_lock;  // guards the members below
     HWND m_hWnd = nullptr;

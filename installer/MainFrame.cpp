@@ -35,7 +35,8 @@ void ShellOpen(LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters = nullptr
 CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig()))
 {
     curl_global_init(CURL_GLOBAL_ALL);
-    CDownloadUrlQuery(m_pSession->GetConfig()).QueryDownloadUrls(m_pSession->OnlineUrl(), m_pSession->OfflineUrl());
+    CDownloadUrlQuery(m_pSession->GetConfig())
+        .QueryDownloadUrls(m_pSession->OnlineUrl(), m_pSession->OfflineUrl(), &m_pSession->PayloadCheck());
 }
 
 CMainFrame::~CMainFrame()

@@ -1,5 +1,6 @@
 // Program entry of the online installer.
 #include "App.h"
+#include "QuietInstall.h"
 
 #include "core/UIFrameWnd.h"
 #include "skin/LangManagerUI.h"
@@ -28,6 +29,9 @@ void ReloadTexts(SkinUI::CUIFrameWnd* pMainWnd)
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
+    // An unattended run never reaches the wizard, nor its single-instance check.
+    int nExitCode = 0;
+    if (CQuietInstall::RunFromCommandLine(::GetCommandLineW(), nExitCode)) return nExitCode;
     theApp.SetSingleApplication(true, AppConfig::kSingleInstanceName);
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);
