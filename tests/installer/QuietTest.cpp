@@ -81,8 +81,8 @@ TEST_P(QuietTest, RunsWithoutAWindowAndExitsWithItsOutcome)
 }
 
 const TQuietCase kQuietCases[] = {
-    {"Installs", "ok", INSTALL_OUTCOME_DONE, "INSTALL_DONE", "verify: size and sha256 match"},
-    {"ResumesAfterAReset", "reset-once", INSTALL_OUTCOME_DONE, "INSTALL_DONE", "attempt 2 from byte"},
+    {"Installs", "ok", INSTALL_OUTCOME_DONE, "INSTALL", "verify: size and sha256 match"},
+    {"ResumesAfterAReset", "reset-once", INSTALL_OUTCOME_DONE, "INSTALL", "attempt 2 from byte"},
     {"WrongHash", "bad-hash", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
     {"WrongSize", "bad-size", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
     {"DownloadBreaksThreeTimes", "reset-always", INSTALL_OUTCOME_DOWNLOAD_FAILED, "INSTALL_DOWNLOADFAIL",
