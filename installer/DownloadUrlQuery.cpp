@@ -52,17 +52,31 @@ bool StoreUrl(const Json::Value& member, CUrlBuffer& url)
     return IsHttpsUrl(url.Get());
 }
 
+TPayloadCheck ReadPayloadCheck(const Json::Value& record)
+{
+    TPayloadCheck check;
+    const Json::Value& sha256 = record["sha256"];
+    const Json::Value& size = record["size"];
+    if (!sha256.isString() || !size.isIntegral() || !size.isConvertibleTo(Json::uintValue) || size.asLargestUInt() == 0)
+        return check;
+    check.nSize = size.asLargestUInt();
+    check.bVerify = CSha256::ParseHex(sha256.asString(), check.digest);
+    return check;
+}
+
 }  // namespace
 
-bool CDownloadUrlQuery::QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const
+bool CDownloadUrlQuery::QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck) const
 {
     std::string strReply;
-    if (FetchReply(strReply) && ParseReply(strReply, onlineUrl, offlineUrl)) return true;
+    if (FetchReply(strReply) && ParseReply(strReply, onlineUrl, offlineUrl, pCheck)) return true;
     StoreDefaults(onlineUrl, offlineUrl);
+    if (pCheck != nullptr) *pCheck = TPayloadCheck();
     return false;
 }
 
-bool CDownloadUrlQuery::ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl)
+bool CDownloadUrlQuery::ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl,
+                                   TPayloadCheck* pCheck)
 {
     // JsonCpp throws on misuse and on allocation failure; neither may leave this function.
     try {
@@ -70,7 +84,9 @@ bool CDownloadUrlQuery::ParseReply(const std::string& strReply, CUrlBuffer& onli
         Json::Value record;
         if (!ParseJson(strReply, root) || !root.isObject() || !IsSuccessState(root["state"])) return false;
         if (!ReadRecord(root["data"], record)) return false;
-        return StoreUrl(record["onlineUrl"], onlineUrl) && StoreUrl(record["offlineUrl"], offlineUrl);
+        if (!StoreUrl(record["onlineUrl"], onlineUrl) || !StoreUrl(record["offlineUrl"], offlineUrl)) return false;
+        if (pCheck != nullptr) *pCheck = ReadPayloadCheck(record);
+        return true;
     } catch (...) {
         return false;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ServiceConfig.h"
+#include "Sha256.h"
 #include "StackString.h"
 
 #include <string>
@@ -13,18 +14,22 @@ using CUrlBuffer = CStackString<520>;
 // address record as an object or as a JSON text holding one, with the texts "onlineUrl" and
 // "offlineUrl". Both must be https addresses: one is downloaded and run elevated, the other opened by
 // the shell. Anything else, or no reply within the query time-out, gives the defaults on the download
-// server. Addresses longer than 519 units are cut to fit their buffers.
+// server. Addresses longer than 519 units are cut to fit their buffers. When the record also carries
+// "sha256" (64 hexadecimal digits) and "size" (a whole number of bytes above 0) for the setup program,
+// they become its payload check; without both, or with either malformed, there is none.
 class CDownloadUrlQuery {
 public:
     explicit CDownloadUrlQuery(const TServiceConfig& config) : m_config(config) {}
 
     // Fills both addresses from the service, or both from the defaults; true when they came from the
     // service. Blocks for at most the query time-out.
-    bool QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const;
+    // pCheck (may be null) receives the payload check; the defaults have none.
+    bool QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck = nullptr) const;
 
-    // Takes both addresses from a reply body; false when it does not give them (the buffers may then
-    // hold anything).
-    static bool ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl);
+    // Takes both addresses, and the payload check when pCheck is given, from a reply body; false when
+    // it does not give the addresses (the buffers may then hold anything).
+    static bool ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl,
+                           TPayloadCheck* pCheck = nullptr);
     // <download origin>/down/down?path=vexmora_online.exe and ...vexmora_offline.exe.
     void StoreDefaults(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const;
 

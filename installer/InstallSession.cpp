@@ -4,12 +4,16 @@
 
 #include <thread>
 
+bool CInstallSession::QueryAddresses()
+{
+    const bool bFromService = CDownloadUrlQuery(m_config).QueryDownloadUrls(m_onlineUrl, m_offlineUrl, &m_payloadCheck);
+    m_addressesKnown.set_value();
+    return bFromService;
+}
+
 void CInstallSession::StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession)
 {
-    std::thread([pSession] {
-        CDownloadUrlQuery(pSession->m_config).QueryDownloadUrls(pSession->m_onlineUrl, pSession->m_offlineUrl);
-        pSession->m_addressesKnown.set_value();
-    }).detach();
+    std::thread([pSession] { pSession->QueryAddresses(); }).detach();
 }
 
 const CUrlBuffer& CInstallSession::OnlineUrl() const
@@ -22,6 +26,12 @@ const CUrlBuffer& CInstallSession::OfflineUrl() const
 {
     m_addressesReady.wait();
     return m_offlineUrl;
+}
+
+const TPayloadCheck& CInstallSession::PayloadCheck() const
+{
+    m_addressesReady.wait();
+    return m_payloadCheck;
 }
 
 void CInstallSession::AttachWindow(HWND hWnd)
@@ -59,7 +69,7 @@ void CInstallSession::SetActiveDownload(CPackageDownload* pDownload)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_pDownload = pDownload;
-    if (pDownload != nullptr && m_hWnd == nullptr) pDownload->Cancel();
+    if (pDownload != nullptr && m_hWnd == nullptr && !m_bUnattended) pDownload->Cancel();
 }
 
 void CInstallSession::SetInstallDir(LPCWSTR pszInstallDir)
@@ -72,4 +82,10 @@ CPathBuffer CInstallSession::GetInstallDir() const
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     return m_installDir;
+}
+
+bool CInstallSession::OpenLog(LPCWSTR pszPath)
+{
+    const std::lock_guard<std::mutex> lock(m_logOpenLock);
+    return !m_log.Path().empty() || m_log.Open(pszPath);
 }

@@ -3,6 +3,7 @@
 
 #include "DownloadUrlQuery.h"
 #include "InstallLocation.h"
+#include "InstallLog.h"
 #include "InstallState.h"
 #include "ServiceConfig.h"
 
@@ -27,12 +28,27 @@ public:
     const TServiceConfig& GetConfig() const { return m_config; }
     std::atomic<int>& State() { return m_nState; }
 
-    // Asks the web service for the download addresses on a thread of its own (the query's time-out
-    // bounds it), so the wizard's window is built meanwhile.
+    // Asks the web service for the download addresses and the payload check; blocks for at most the
+    // query's time-out. Returns true when they came from the service.
+    bool QueryAddresses();
+    // The same on a thread of its own, so the wizard's window is built meanwhile.
     static void StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession);
-    // The addresses, once the query has ended (waits for it).
+    // What the query gave, once it has ended (these wait for it).
     const CUrlBuffer& OnlineUrl() const;
     const CUrlBuffer& OfflineUrl() const;
+    const TPayloadCheck& PayloadCheck() const;
+
+    // The run's install log; workers open it (once) when a run starts.
+    CInstallLog& Log() { return m_log; }
+    // Opens the log at pszPath (null: the default name) unless it is open already; false on failure.
+    bool OpenLog(LPCWSTR pszPath = nullptr);
+    // How the last run ended (EInstallOutcome).
+    std::atomic<int>& Outcome() { return m_nOutcome; }
+
+    // Set before any worker starts: no window will attach, so downloads run without one and the
+    // outcome report is sent on the worker's own thread before the run ends.
+    void SetUnattended() { m_bUnattended = true; }
+    bool IsUnattended() const { return m_bUnattended; }
 
     void AttachWindow(HWND hWnd);
     // The wizard is going: nothing more is posted and a running download ends soon.
@@ -57,6 +73,11 @@ private:
     CUrlBuffer m_offlineUrl;
     std::promise<void> m_addressesKnown;
     std::shared_future<void> m_addressesReady = m_addressesKnown.get_future().share();
+    TPayloadCheck m_payloadCheck;
+    CInstallLog m_log;
+    std::atomic<int> m_nOutcome{INSTALL_OUTCOME_DONE};
+    std::atomic<bool> m_bUnattended{false};
+    std::mutex m_logOpenLock;
 
     mutable std::mutex m_lock;  // guards the members below
     HWND m_hWnd = nullptr;

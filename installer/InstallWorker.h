@@ -5,7 +5,8 @@
 
 // One installation run: prepares the download folder, downloads the setup program, runs it silently
 // into the folder derived from the folder box's text, records the settings and reports the outcome.
-// Progress and the final page reach the wizard only as messages posted through the session.
+// Progress and the final page reach the wizard only as messages posted through the session. Every step
+// goes to the session's install log, and the run's outcome to the session.
 class CInstallWorker {
 public:
     CInstallWorker(InstallSessionPtr pSession, const CPathBuffer& folderText)
@@ -19,6 +20,8 @@ public:
     static void Start(InstallSessionPtr pSession, const CPathBuffer& folderText);
     // Sends one usage report for the session's state on a thread of its own.
     static void StartReport(InstallSessionPtr pSession);
+    // The same report on the calling thread, noted in the session's log.
+    static void Report(CInstallSession& session);
 
 private:
     bool Download(const CPathBuffer& target);

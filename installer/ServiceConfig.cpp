@@ -12,6 +12,7 @@ constexpr TTransferLimits kReleaseLimits = {
     5,     // nReportTimeout
     1024,  // nLowSpeedLimit
     30,    // nLowSpeedTime
+    1000,  // nRetryPauseMs
 };
 
 constexpr TServiceConfig kBuiltIn = {

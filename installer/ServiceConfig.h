@@ -3,13 +3,14 @@
 
 #include <windows.h>
 
-// Time limits of the network steps, in seconds.
+// Time limits of the network steps, in seconds unless named otherwise.
 struct TTransferLimits {
     long nConnectTimeout;  // to set up a connection, TLS handshake included (every request)
     long nQueryTimeout;    // the whole address query, so start-up never hangs on a slow service
     long nReportTimeout;   // each of the two requests of a usage report, so closing never hangs
     long nLowSpeedLimit;   // bytes per second: a download slower than this ...
     long nLowSpeedTime;    // ... for this many seconds has stalled and fails
+    long nRetryPauseMs;    // milliseconds before resuming a broken download; doubles for each further try
 };
 
 // The three services and the trust anchors. An origin is "https://host[:port]", optionally followed by

@@ -1,6 +1,7 @@
 // Program entry of the online installer.
 #include "App.h"
 #include "InstallerLanguage.h"
+#include "QuietInstall.h"
 
 #include "core/UIFrameWnd.h"
 
@@ -12,6 +13,9 @@ CApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
+    // An unattended run never reaches the wizard, nor its single-instance check.
+    int nExitCode = 0;
+    if (CQuietInstall::RunFromCommandLine(::GetCommandLineW(), nExitCode)) return nExitCode;
     theApp.SetSingleApplication(true, AppConfig::kSingleInstanceName);
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);

@@ -31,14 +31,18 @@ CInstallerProcess::~CInstallerProcess()
     }
 }
 
-bool CInstallerProcess::Start(const std::wstring& arguments)
+bool CInstallerProcess::Start(const std::wstring& arguments, HANDLE hStdError)
 {
     std::wstring commandLine = L"\"" + g_installerPath + L"\" " + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
+    if (hStdError != nullptr) {
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdError = hStdError;
+    }
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(g_installerPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &si, &pi)) {
+    if (!::CreateProcessW(g_installerPath.c_str(), commandLine.data(), nullptr, nullptr, hStdError != nullptr, 0,
+                          nullptr, nullptr, &si, &pi)) {
         ADD_FAILURE() << "cannot start the installer, error " << ::GetLastError();
         return false;
     }

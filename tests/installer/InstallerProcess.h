@@ -12,7 +12,8 @@ const std::wstring& InstallerPath();
 class CInstallerProcess {
 public:
     ~CInstallerProcess();
-    bool Start(const std::wstring& arguments = L"");
+    // hStdError (inheritable, may be null) becomes the child's standard error.
+    bool Start(const std::wstring& arguments = L"", HANDLE hStdError = nullptr);
     // The wizard's top-level window once it exists, or null after a time-out.
     HWND WaitForMainWindow(DWORD timeoutMs = 30000) const;
     // A visible top-level window of that class of the installer, or null after a time-out.

@@ -548,5 +548,36 @@ TEST_F(InstallerExitTest, RunButtonExitsWithZero)
     if (hProduct != nullptr) ::PostMessageW(hProduct, WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([] { return ::FindWindowW(L"Tarnwick", nullptr) == nullptr; }, 20000));
 }
+// The stand-in's port switched to a payload scenario before the wizard asks for its addresses.
+class WizardPayloadTest : public WizardTest, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CStandinPeer::SetPortScenario(GetParam()));
+        WizardTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WizardTest::TearDown();
+        CStandinPeer::SetPortScenario("ok");
+    }
+};
+
+TEST_P(WizardPayloadTest, UnusableDownloadShowsTheErrorPage)
+{
+    WaitForReports(1);
+    ASSERT_TRUE(ClickControl(m_hWnd, L"btn_Install"));
+    ASSERT_TRUE(WaitForPage(L"page_fail", 60000));
+    EXPECT_EQ(m_pWizard->GetInstallState(), INSTALL_STATE_DOWNLOADFAIL);
+    EXPECT_EQ(WaitForReports(2), (std::vector<std::string>{"INSTALL_START", "INSTALL_DOWNLOADFAIL"}));
+}
+
+// Three broken transfers in a row; a file that does not match the record's digest; or its size.
+INSTANTIATE_TEST_SUITE_P(Scenarios, WizardPayloadTest, testing::Values("reset-always", "bad-hash", "bad-size"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string strName = info.param;
+                             strName.erase(std::remove(strName.begin(), strName.end(), '-'), strName.end());
+                             return strName;
+                         });
 
 }  // namespace

@@ -103,8 +103,10 @@ const TDownloadCase kDownloadCases[] = {
     {"Status404", "404", "port", CURLE_HTTP_RETURNED_ERROR, 404, 5},
     {"Status500", "500", "port", CURLE_HTTP_RETURNED_ERROR, 500, 5},
     // Schannel reports the early end of the TLS stream as a receive error, before libcurl counts bytes.
-    {"ShorterThanAnnounced", "truncated", "port", kAnyFailure, 200, 5},
-    {"ConnectionResetMidFile", "reset", "port", kAnyFailure, 200, 5},
+    // Each answer is short again, so the resumed requests (206) fail too.
+    {"ShorterThanAnnounced", "truncated", "port", kAnyFailure, 206, 5},
+    // Whether any data outlives the reset decides whether the transfer is resumed.
+    {"ConnectionResetMidFile", "reset", "port", kAnyFailure, 0, 5},
     {"Stalled", "stall", "port", CURLE_OPERATION_TIMEDOUT, 200, 7},
     {"TooSlow", "slow", "port", CURLE_OPERATION_TIMEDOUT, 200, 7},
     {"RedirectLoop", "redirect-loop", "port", CURLE_TOO_MANY_REDIRECTS, 302, 10},

@@ -1,6 +1,8 @@
 #include "StandinPeer.h"
 
+#include "HttpsRequest.h"
 #include "StandinCa.h"
+#include "TextConvert.h"
 
 #include <fstream>
 #include <map>
@@ -74,12 +76,28 @@ std::vector<std::string> CStandinPeer::PostedBodies()
     return aBodies;
 }
 
+bool CStandinPeer::SetPortScenario(const std::string& strScenario)
+{
+    return Fetch("/standin/scenario?name=" + strScenario) == "ok";
+}
+
+std::string CStandinPeer::Fetch(const std::string& strPath)
+{
+    const CStandinConfig config;
+    CHttpsRequest request(config.Get());
+    std::string strBody;
+    request.CollectBody(strBody, 64 * 1024);
+    if (request.Perform(WideToUtf8(Origin().c_str()) + strPath) != CURLE_OK) strBody.clear();
+    return strBody;
+}
+
 const TTransferLimits CStandinConfig::kTestLimits = {
     2,     // nConnectTimeout
     2,     // nQueryTimeout
     2,     // nReportTimeout
     1000,  // nLowSpeedLimit
     2,     // nLowSpeedTime
+    50,    // nRetryPauseMs
 };
 
 CStandinConfig::CStandinConfig()

@@ -20,6 +20,10 @@ public:
     static std::wstring Origin(const std::string& strScenario = "", const std::string& strPort = "port");
     // Every posted usage report so far, one body per entry.
     static std::vector<std::string> PostedBodies();
+    // Sets the main port's scenario for every later request (for programs whose origin is built in).
+    static bool SetPortScenario(const std::string& strScenario);
+    // The reply of GET <main port>path, or the empty text when there is none.
+    static std::string Fetch(const std::string& strPath);
 };
 
 // A service configuration pointing at the stand-in, with the stand-in's authority (built in at build

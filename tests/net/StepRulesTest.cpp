@@ -330,4 +330,38 @@ TEST(DownloadProgressTest, PercentRunsFromZeroTo90AndNeedsTheTotal)
         EXPECT_EQ(CPackageDownload::ProgressPercent(c.nTotal, c.nNow), c.nPercent);
 }
 
+TEST(AddressReplyTest, PayloadCheckNeedsBothMembersWellFormed)
+{
+    const std::string strHash = "74afb6ba19d23a9fdc5e5097eea4ba3266c7c2a893791cd3b099c9139f020011";
+    const struct {
+        std::string strExtra;  // members after the two addresses
+        bool bVerify;
+        std::uint64_t nSize;
+    } kCases[] = {
+        {",\"sha256\":\"" + strHash + "\",\"size\":1000000", true, 1000000},
+        {",\"sha256\":\"" + strHash + "\"", false, 0},
+        {",\"size\":1000000", false, 0},
+        {",\"sha256\":\"" + strHash.substr(1) + "\",\"size\":1000000", false, 0},
+        {",\"sha256\":\"" + strHash + "\",\"size\":0", false, 0},
+        {",\"sha256\":\"" + strHash + "\",\"size\":-5", false, 0},
+        {",\"sha256\":\"" + strHash + "\",\"size\":\"1000000\"", false, 0},
+        {",\"sha256\":\"" + strHash + "\",\"size\":1.5", false, 0},
+    };
+    for (const auto& c : kCases) {
+        const std::string strReply =
+            "{\"state\":0,\"data\":{\"onlineUrl\":\"https://a.example/x.exe\","
+            "\"offlineUrl\":\"https://a.example/y.exe\"" +
+            c.strExtra + "}}";
+        CUrlBuffer onlineUrl;
+        CUrlBuffer offlineUrl;
+        TPayloadCheck check;
+        ASSERT_TRUE(CDownloadUrlQuery::ParseReply(strReply, onlineUrl, offlineUrl, &check)) << strReply;
+        EXPECT_EQ(check.bVerify, c.bVerify) << strReply;
+        if (c.bVerify) {
+            EXPECT_EQ(check.nSize, c.nSize);
+            EXPECT_EQ(CSha256::ToHex(check.digest), strHash);
+        }
+    }
+}
+
 }  // namespace

@@ -9,6 +9,11 @@ certs.py). Paths answered:
   GET  /cityjson/getip.aspx                  the public address, in a reply holding "cip":
   POST /client/userOperating                 a usage report; each body becomes one line of --log
   GET  /cn/license-agreement.html            the licence page
+  GET  /down/digest?path=NAME                "sha256" and "size" of a download, as JSON
+  GET  /standin/scenario?name=NAME           sets the main port's scenario from now on (tests of a
+                                             program whose service origin is fixed at build time)
+Downloads honour "Range: bytes=N-" with 206 unless a scenario says otherwise. The address record
+carries "sha256" and "size" of the setup program it names.
 
 A scenario makes the service misbehave on purpose. --scenario sets it for the main port; a request
 path starting with /s/<scenario>/ sets it for that request alone, so one running stand-in serves every
@@ -24,6 +29,7 @@ It runs until SIGTERM or SIGINT, or with --watch-parent until the process that s
 """
 
 import argparse
+import hashlib
 import http.server
 import json
 import os
@@ -60,6 +66,11 @@ REQUEST_SCENARIOS = {
     "redirect": "302 to the same path on alt_port",
     "redirect-loop": "302 to the very same address, forever",
     "redirect-http": "302 to the same path with the scheme http",
+    "bad-hash": "the address record names a wrong \"sha256\" for the setup program",
+    "bad-size": "the address record names a wrong \"size\" for the setup program",
+    "reset-once": "a download resets at 40 % the first time its address is asked for",
+    "reset-once-norange": "as reset-once, and later requests of it ignore ranges (200, whole body)",
+    "reset-always": "every download answer resets at 40 % of what it would send",
     "setup-fail": "the sample setup program exits with code 1",
     "setup-hang": "the sample setup program never ends",
     "setup-chatty": "the sample setup program writes a megabyte of output first",
@@ -167,6 +178,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         scenario, path = split_scenario(self.path, self.server.scenario)
         url = urllib.parse.urlsplit(path)
         query = urllib.parse.parse_qs(url.query)
+        if url.path == "/standin/scenario" and query.get("name", [""])[0] in REQUEST_SCENARIOS:
+            self.server.scenario = query["name"][0]
+            self.server.standin.forget_downloads()
+            return self.reply(200, Body(b"ok"), "text/plain", "ok")
+        if url.path == "/down/digest" and "path" in query:
+            return self.digest(query["path"][0], scenario)
         if url.path == "/client/userOperating" and self.command == "POST":
             self.server.standin.log.add(body)
         if scenario in ("404", "500"):
@@ -195,6 +212,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return b'{"state":0,"data":{"onlineUrl":'
         down = self.origin() + "/down/down?path="
         record = {"onlineUrl": down + "vexmora_online.exe", "offlineUrl": down + "vexmora_offline.exe"}
+        body = self.download_body("vexmora_online.exe", scenario)
+        if body is not None:
+            record["sha256"] = self.server.standin.sha256(body)
+            record["size"] = body.length + (1 if scenario == "bad-size" else 0)
+            if scenario == "bad-hash":
+                record["sha256"] = "%064x" % (int(record["sha256"], 16) ^ 1)
         if scenario == "one-member":
             del record["offlineUrl"]
         elif scenario == "long-url":
@@ -208,19 +231,51 @@ class Handler(http.server.BaseHTTPRequestHandler):
         reply["data"] = record if scenario == "data-object" else json.dumps(record)
         return json.dumps(reply).encode()
 
-    def download(self, name, scenario):
+    def download_body(self, name, scenario):
+        """The body served for a download name, or None for an unknown one."""
         if name == "vexmora_online.exe":
             setup_dir = self.server.standin.setup_dir
             path = os.path.join(setup_dir or "", SETUP_VARIANTS.get(scenario, name))
             if not setup_dir or not os.path.isfile(path):
-                return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+                return None
             with open(path, "rb") as f:
-                return self.reply(200, Body(f.read()), "application/octet-stream", scenario)
+                return Body(f.read())
         if name == "vexmora_offline.exe":
-            return self.reply(200, Body(OFFLINE_PACKAGE), "application/octet-stream", scenario)
+            return Body(OFFLINE_PACKAGE)
         if name.startswith("blob-") and name.endswith(".bin") and name[5:-4].isdigit():
-            return self.reply(200, Body(length=int(name[5:-4])), "application/octet-stream", scenario)
-        self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+            return Body(length=int(name[5:-4]))
+        return None
+
+    def download(self, name, scenario):
+        body = self.download_body(name, scenario)
+        if body is None:
+            return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+        start = self.range_start(scenario)
+        if start is not None and start >= body.length:
+            self.send_response(416)
+            self.send_header("Content-Range", "bytes */%d" % body.length)
+            self.send_header("Content-Length", "0")
+            return self.end_headers()
+        cut = None
+        first = self.server.standin.first_request(self.path)
+        if scenario == "reset-always" or (scenario.startswith("reset-once") and first):
+            cut = (start or 0) + (body.length - (start or 0)) * 2 // 5
+        self.reply(200, body, "application/octet-stream", scenario, start or 0, cut)
+
+    def range_start(self, scenario):
+        """N of a "Range: bytes=N-" header the scenario honours, else None."""
+        header = self.headers.get("Range") or ""
+        if scenario == "reset-once-norange" or not header.startswith("bytes="):
+            return None
+        first, dash, last = header[6:].partition("-")
+        return int(first) if dash and first.isdigit() and not last else None
+
+    def digest(self, name, scenario):
+        body = self.download_body(name, scenario)
+        if body is None:
+            return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
+        reply = {"sha256": self.server.standin.sha256(body), "size": body.length}
+        self.reply(200, Body(json.dumps(reply).encode()), "application/json", "ok")
 
     def redirect(self, scenario, path):
         if scenario == "redirect":
@@ -234,27 +289,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
-    def reply(self, status, body, content_type, scenario):
-        self.send_response(status)
+    def reply(self, status, body, content_type, scenario, start=0, cut=None):
+        """Sends body from offset start (206 when above 0); cut: the offset where the connection resets."""
+        self.send_response(206 if start else status)
         self.send_header("Content-Type", content_type)
+        if start:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, body.length - 1, body.length))
         if scenario == "no-length":
             self.send_header("Transfer-Encoding", "chunked")
         else:
-            self.send_header("Content-Length", str(body.length))
+            self.send_header("Content-Length", str(body.length - start))
         self.end_headers()
         if scenario == "stall":
             self.close_connection = True
             stop.wait(HOLD_SECONDS)
             return
-        end = body.length // 2 if scenario in ("truncated", "reset") else body.length
-        self.send_body(body, end, scenario)
+        end = start + (body.length - start) // 2 if scenario in ("truncated", "reset") else body.length
+        if cut is not None:
+            end, scenario = cut, "reset"
+        self.send_body(body, start, end, scenario)
+        if cut is not None:
+            # The client reads what was sent before the reset throws away what is still in flight.
+            stop.wait(0.3)
         if scenario in ("truncated", "reset"):
             self.close_connection = True
             if scenario == "reset":
                 self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
 
-    def send_body(self, body, end, scenario):
-        offset = 0
+    def send_body(self, body, offset, end, scenario):
         paused = scenario != "pause-half"
         while offset < end and not stop.is_set():
             size = min(CHUNK, end - offset)
@@ -262,8 +324,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 size = min(size, body.length // 2 - offset)
             if scenario == "slow":
                 size = min(SLOW_BYTES, size)
-            self.write(body.piece(offset, size), scenario)
-            offset += size
+            piece = body.piece(offset, size)
+            self.write(piece, scenario)
+            offset += len(piece)
             if scenario == "slow":
                 stop.wait(1)
             if not paused and offset >= body.length // 2:
@@ -359,6 +422,9 @@ class StandIn:
         self.verbose = args.verbose
         self.setup_dir = args.setup_dir
         self.log = PostLog(args.log)
+        self.lock = threading.Lock()
+        self.seen = set()
+        self.digests = {}
         cert_dir = certs.ensure(args.cert_dir)
         trusted = self.context(cert_dir, "server")
         self.servers = {}
@@ -369,6 +435,27 @@ class StandIn:
         self.servers["silent_port"] = SilentServer(0)
         self.servers["refuse_port"] = RefusingPort(0)
         self.ports = {name: s.server_address[1] for name, s in self.servers.items()}
+
+    def first_request(self, path):
+        """True the first time a download address (scenario prefix and query included) is asked for."""
+        with self.lock:
+            first = path not in self.seen
+            self.seen.add(path)
+            return first
+
+    def forget_downloads(self):
+        with self.lock:
+            self.seen.clear()
+
+    def sha256(self, body):
+        key = body.data if body.data is not None else body.length
+        with self.lock:
+            if key not in self.digests:
+                digest = hashlib.sha256()
+                for offset in range(0, body.length, 1 << 20):
+                    digest.update(body.piece(offset, min(1 << 20, body.length - offset)))
+                self.digests[key] = digest.hexdigest()
+            return self.digests[key]
 
     @staticmethod
     def context(cert_dir, name):

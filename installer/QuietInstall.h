@@ -1,0 +1,34 @@
+// The unattended mode: the installation steps without any window, ending with an exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Switches of an unattended run: /quiet, optionally /DIR="<folder>" and /LOG="<file>" (names in any
+// case). Without any argument the wizard starts instead; any other argument is refused with a message
+// (on the standard error when there is one, in a message box otherwise) and kExitBadSwitches.
+struct TQuietOptions {
+    std::wstring strDir;  // the installation folder's text, as typed into the wizard's folder box
+    std::wstring strLog;  // the install log's path; empty for the default in the temporary folder
+};
+
+class CQuietInstall {
+public:
+    // Exit codes besides the run outcomes (EInstallOutcome: 0 done, 1 download failed, 2 verification
+    // failed, 3 setup program failed).
+    static constexpr int kExitBadSwitches = 87;
+
+    // For the command line of this process: false when it has no arguments (start the wizard);
+    // otherwise runs unattended, or refuses bad switches, and gives the exit code in nExitCode.
+    static bool RunFromCommandLine(LPCWSTR pszCommandLine, int& nExitCode);
+
+    // Arguments after the program name; false with the reason in strError when they are not valid.
+    static bool ParseSwitches(int nArgs, const LPCWSTR* ppszArgs, TQuietOptions& options, std::wstring& strError);
+
+    // The address query, the same reports as the wizard sends and one installation run; the outcome.
+    static int Run(const TQuietOptions& options);
+
+private:
+    static void ShowError(const std::wstring& strMessage);
+};

@@ -1,0 +1,118 @@
+// The real executable in unattended mode against the stand-in on the port the build talks to: no
+// window, the same reports as the wizard, the install log, and one exit code per outcome.
+#include "InstallState.h"
+#include "InstallerProcess.h"
+#include "QuietInstall.h"
+#include "StandinPeer.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TQuietCase {
+    const char* pszName;
+    const char* pszScenario;  // of the main port
+    int nExitCode;
+    const char* pszLastReport;
+    const char* pszLogSays;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The "operateType" of every report from the nth on.
+std::vector<std::string> ReportsFrom(size_t nFirst)
+{
+    std::vector<std::string> aEvents;
+    const std::vector<std::string> aBodies = CStandinPeer::PostedBodies();
+    for (size_t i = nFirst; i < aBodies.size(); ++i) {
+        const size_t nKey = aBodies[i].find("\"operateType\":\"");
+        if (nKey == std::string::npos) continue;
+        const size_t nStart = nKey + 15;
+        aEvents.push_back(aBodies[i].substr(nStart, aBodies[i].find('"', nStart) - nStart));
+    }
+    return aEvents;
+}
+
+class QuietTest : public testing::TestWithParam<TQuietCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
+        char szPath[1024];
+        ASSERT_NE(::GetEnvironmentVariableA("VEXMORA_INSTALLER", szPath, sizeof(szPath)), 0u);
+        SetInstallerPath(szPath);
+    }
+    void TearDown() override { CStandinPeer::SetPortScenario("ok"); }
+
+    CTempFolder m_folder;
+};
+
+TEST_P(QuietTest, RunsWithoutAWindowAndExitsWithItsOutcome)
+{
+    const TQuietCase& c = GetParam();
+    ASSERT_TRUE(CStandinPeer::SetPortScenario(c.pszScenario));
+    const size_t nReportsBefore = CStandinPeer::PostedBodies().size();
+    const std::wstring strLog = m_folder.File(L"quiet.log");
+    CInstallerProcess installer;
+    ASSERT_TRUE(installer.Start(L"/quiet /DIR=\"" + m_folder.File(L"Vexmora") + L"\" /LOG=\"" + strLog + L"\""));
+    EXPECT_EQ(installer.WaitForMainWindow(0), nullptr);
+    DWORD dwExitCode = 0;
+    ASSERT_TRUE(installer.WaitForExit(&dwExitCode, 90000));
+    EXPECT_EQ(dwExitCode, static_cast<DWORD>(c.nExitCode));
+
+    const std::vector<std::string> aReports = ReportsFrom(nReportsBefore);
+    ASSERT_EQ(aReports.size(), 2u);
+    EXPECT_EQ(aReports[0], "INSTALL_START");
+    EXPECT_EQ(aReports[1], c.pszLastReport);
+    const std::string strLogText = ReadFile(strLog);
+    EXPECT_NE(strLogText.find(c.pszLogSays), std::string::npos) << strLogText;
+    if (c.nExitCode == INSTALL_OUTCOME_DONE) {
+        EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / L"Vexmora"));
+    }
+}
+
+const TQuietCase kQuietCases[] = {
+    {"Installs", "ok", INSTALL_OUTCOME_DONE, "INSTALL", "verify: size and sha256 match"},
+    {"ResumesAfterAReset", "reset-once", INSTALL_OUTCOME_DONE, "INSTALL", "attempt 2 from byte"},
+    {"WrongHash", "bad-hash", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
+    {"WrongSize", "bad-size", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
+    {"DownloadBreaksThreeTimes", "reset-always", INSTALL_OUTCOME_DOWNLOAD_FAILED, "INSTALL_DOWNLOADFAIL",
+     "could not be downloaded"},
+    {"SetupProgramFails", "setup-fail", INSTALL_OUTCOME_SETUP_FAILED, "INSTALL_DOWNLOADSUC", "exit code 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, QuietTest, testing::ValuesIn(kQuietCases),
+                         [](const testing::TestParamInfo<TQuietCase>& info) { return info.param.pszName; });
+
+TEST(QuietSwitchesTest, BadSwitchesExitWithAMessage)
+{
+    char szPath[1024];
+    ASSERT_NE(::GetEnvironmentVariableA("VEXMORA_INSTALLER", szPath, sizeof(szPath)), 0u);
+    SetInstallerPath(szPath);
+    CTempFolder folder;
+    for (const wchar_t* pszArgs : {L"/quite", L"/DIR=\"C:\\x\"", L"/quiet /quiet", L"/quiet /LOG=", L"/quiet /DIR="}) {
+        const std::wstring strErrors = folder.File(L"stderr.txt");
+        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+        SkinUI::CKernelHandle hErrors(
+            ::CreateFileW(strErrors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_NE(hErrors.Get(), INVALID_HANDLE_VALUE);
+        CInstallerProcess installer;
+        ASSERT_TRUE(installer.Start(pszArgs, hErrors.Get()));
+        DWORD dwExitCode = 0;
+        ASSERT_TRUE(installer.WaitForExit(&dwExitCode, 30000)) << "never a silent start";
+        EXPECT_EQ(dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
+        hErrors.Reset();
+        EXPECT_NE(ReadFile(strErrors).find("Usage: VexmoraSetup.exe"), std::string::npos);
+    }
+}
+
+}  // namespace
