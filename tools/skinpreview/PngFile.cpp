@@ -8,9 +8,9 @@ namespace {
 
 void AppendBytes(void* pContext, void* pData, int nSize)
 {
+    auto& aBytes = *static_cast<std::vector<BYTE>*>(pContext);
     const auto* pBytes = static_cast<const BYTE*>(pData);
-    static_cast<std::vector<BYTE>*>(pContext)->insert(static_cast<std::vector<BYTE>*>(pContext)->end(), pBytes,
-                                                      pBytes + nSize);
+    aBytes.insert(aBytes.end(), pBytes, pBytes + nSize);
 }
 
 // The system's text for an error code, without the final line break.

@@ -79,8 +79,6 @@ CSkinPreview::CSkinPreview()
     m_pm.Init(m_hWnd.Get());
 }
 
-CSkinPreview::~CSkinPreview() = default;
-
 bool CSkinPreview::OpenSkin(const std::wstring& sSkin)
 {
     const std::wstring sPath = FullPath(sSkin);

@@ -18,7 +18,6 @@
 class CSkinPreview : public SkinUI::IDialogBuilderCallback {
 public:
     CSkinPreview();
-    ~CSkinPreview();
     CSkinPreview(const CSkinPreview&) = delete;
     CSkinPreview& operator=(const CSkinPreview&) = delete;
 
