@@ -153,6 +153,22 @@ TEST(FrameWindowTest, SingleInstanceMessageRestoresOnlyTheMainWindow)
     EXPECT_TRUE(::IsIconic(other)) << "a window without the application pointer ignores the message";
 }
 
+// Clicks the close button of s_hDialog from inside its modal loop, and notes whether its owner is disabled
+// meanwhile. A named callback: a lambda has the wrong calling convention on 32-bit Windows.
+bool s_bOwnerDisabled = false;
+HWND s_hDialog = nullptr;
+
+void CALLBACK ClickDialogClose(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_hDialog == nullptr) return;
+    s_bOwnerDisabled = !::IsWindowEnabled(::GetWindow(s_hDialog, GW_OWNER));
+    const LPARAM lPoint = MAKELPARAM(60, 40);
+    ::SendMessageW(s_hDialog, WM_MOUSEMOVE, 0, lPoint);
+    ::SendMessageW(s_hDialog, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::SendMessageW(s_hDialog, WM_LBUTTONUP, 0, lPoint);
+    s_hDialog = nullptr;
+}
+
 TEST(FrameWindowTest, CloseButtonClosesWithTwo)
 {
     constexpr wchar_t kSkinWithClose[] =
@@ -163,19 +179,9 @@ TEST(FrameWindowTest, CloseButtonClosesWithTwo)
     ASSERT_NE(pDialog->CreateAt(60, 60, owner), nullptr);
     const int nFinals = CTestFrame::s_nFinalMessages;
 
-    // Clicks the close button from inside the modal loop, and checks that the owner is disabled meanwhile.
-    static bool s_bOwnerDisabled = false;
-    static HWND s_hDialog = nullptr;
+    s_bOwnerDisabled = false;
     s_hDialog = pDialog->GetHWND();
-    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
-        if (s_hDialog == nullptr) return;
-        s_bOwnerDisabled = !::IsWindowEnabled(::GetWindow(s_hDialog, GW_OWNER));
-        const LPARAM lPoint = MAKELPARAM(60, 40);
-        ::SendMessageW(s_hDialog, WM_MOUSEMOVE, 0, lPoint);
-        ::SendMessageW(s_hDialog, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-        ::SendMessageW(s_hDialog, WM_LBUTTONUP, 0, lPoint);
-        s_hDialog = nullptr;
-    });
+    const UINT_PTR uTimer = ::SetTimer(nullptr, 0, 30, ClickDialogClose);
     // The dialog deletes itself when its window goes; only the result is used afterwards.
     const UINT nResult = pDialog->ShowModal();
     ::KillTimer(nullptr, uTimer);
@@ -222,6 +228,24 @@ TEST(FrameWindowTest, EveryWayOfGoingEndsOnce)
 
 // Runs this program again as a child that builds a frame from a skin that does not exist, answers its
 // message box and reads the exit code.
+struct TBoxSearch {
+    DWORD dwProcessId;
+    HWND hBox;
+};
+
+// Finds the top-level window captioned "SkinUI" of the process being searched.
+BOOL CALLBACK FindSkinUiBox(HWND hWnd, LPARAM lParam)
+{
+    auto* pSearch = reinterpret_cast<TBoxSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+    wchar_t szTitle[64] = {};
+    ::GetWindowTextW(hWnd, szTitle, 64);
+    if (dwProcessId != pSearch->dwProcessId || std::wstring(szTitle) != L"SkinUI") return TRUE;
+    pSearch->hBox = hWnd;
+    return FALSE;
+}
+
 TEST(FrameWindowTest, UnbuildableSkinEndsTheProcessWithOne)
 {
     wchar_t szModule[MAX_PATH] = {};
@@ -233,26 +257,11 @@ TEST(FrameWindowTest, UnbuildableSkinEndsTheProcessWithOne)
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     ::CloseHandle(pi.hThread);
 
-    struct TSearch {
-        DWORD dwProcessId;
-        HWND hBox;
-        std::wstring text;
-    } search = {pi.dwProcessId, nullptr, L""};
+    TBoxSearch search = {pi.dwProcessId, nullptr};
     const DWORD dwStart = ::GetTickCount();
     while (search.hBox == nullptr && ::GetTickCount() - dwStart < 30000 &&
            ::WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT) {
-        ::EnumWindows(
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                auto* pSearch = reinterpret_cast<TSearch*>(lParam);
-                DWORD dwProcessId = 0;
-                ::GetWindowThreadProcessId(hWnd, &dwProcessId);
-                wchar_t szTitle[64] = {};
-                ::GetWindowTextW(hWnd, szTitle, 64);
-                if (dwProcessId != pSearch->dwProcessId || std::wstring(szTitle) != L"SkinUI") return TRUE;
-                pSearch->hBox = hWnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ::EnumWindows(FindSkinUiBox, reinterpret_cast<LPARAM>(&search));
     }
     ASSERT_NE(search.hBox, nullptr) << "the message box appears";
     ::PostMessageW(search.hBox, WM_COMMAND, IDOK, 0);
