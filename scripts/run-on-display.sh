@@ -21,11 +21,13 @@ YES_BUTTON=(175 165)  # btn_confirm
 NEUTRAL_SPOT=(12 300)  # no control there on any page; keeps keyboard input on the wizard
 # Time limits in seconds. The install limit covers the setup program's own 180 s limit.
 T_STANDIN=60 T_WINDOW=60 T_STEP=20 T_INSTALL=240 T_EXIT=60 T_USER=${VEXMORA_USER_TIMEOUT:-3600}
-# Click again after this many seconds without effect (a click may land while a window is still disabled).
-RECLICK=3
+# Seconds after which a click or key without effect is repeated.
+RETRY=3
 
+# The interpreter itself rather than a wrapper script that may stand first on PATH: it runs on every look.
+PYTHON=$(python3 -c 'import sys; print(sys.executable)')
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexmora-run.XXXXXX")
-standin_pid="" installer_pid="" run_name="" MX=0 MY=0 QX=0 QY=0
+standin_pid="" installer_pid="" run_name="" MX="" MY="" QX=0 QY=0 CAUGHT=0 PAGE="" PERCENT=0
 
 die() {
   log "error${run_name:+ ($run_name)}: $*"
@@ -118,6 +120,7 @@ start_installer() {
     "$WINE" "$VEXMORA_EXE" >>"$work/installer.log" 2>&1 &
   fi
   installer_pid=$!
+  MX="" MY=""
 }
 
 check_alive() {
@@ -155,83 +158,47 @@ find_window() {
   return 1
 }
 
-# grab W H: captures the window of that size with its shadow into frame.png and sets its position GX GY
-# (for the main window also MX MY, where clicks on it go).
+# grab W H: captures the window of that size with its shadow into frame.ppm and sets its position GX GY.
+# The main window does not move, so its position (MX MY, where clicks on it go) is looked up only once
+# per installer run: the fewer processes per look, the shorter the moments the script can catch.
 grab() {
   local pos
-  pos=$(find_window "$1" "$2") || return 1
-  read -r GX GY <<<"$pos"
-  [ "$1" != "$MAIN_W" ] || { MX=$GX MY=$GY; }
-  import -window root -crop "$(($1 + 2 * SHADOW))x$(($2 + 2 * SHADOW))+$((GX - SHADOW))+$((GY - SHADOW))" \
-    +repage "$work/frame.png" 2>/dev/null
-}
-
-# rgb X Y W H: mean colour of a rectangle of the last grab, window coordinates, as "R G B" (0 to 255).
-rgb() {
-  convert "$work/frame.png" -crop "$3x$4+$(($1 + SHADOW))+$(($2 + SHADOW))" +repage -scale '1x1!' \
-    -format '%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info:
-}
-
-# The blue of the big buttons, the confirmation window's title bar and the progress bar's filling.
-is_blue() {
-  local r b
-  read -r r _ b <<<"$(rgb "$@")"
-  [ "$b" -ge 180 ] && [ $((b - r)) -ge 60 ]
-}
-
-# The empty part of the progress bar.
-is_bar_background() {
-  local r g b
-  read -r r g b <<<"$(rgb "$@")"
-  [ $((r - 230)) -ge -10 ] && [ $((r - 230)) -le 10 ] && [ $((b - 241)) -ge -10 ] && [ $((b - 241)) -le 10 ] &&
-    [ $((b - r)) -ge 4 ]
-}
-
-# The page of the last grab, told apart by where its big blue button is (or by the progress bar).
-page() {
-  if is_blue 248 243 8 6; then
-    echo home  # lower part of btn_Install
-  elif is_blue 248 201 8 6; then
-    echo fail  # upper part of btn_Reinstall
-  elif is_blue 248 385 8 10; then
-    echo finished  # btn_Run
-  elif is_bar_background 600 376 6 4; then
-    echo install  # right end of pro_Percent, beyond 90 %
+  if [ "$1" = "$MAIN_W" ] && [ -n "$MX" ]; then
+    GX=$MX GY=$MY
   else
-    echo unknown
+    pos=$(find_window "$1" "$2") || return 1
+    read -r GX GY <<<"$pos"
+    [ "$1" != "$MAIN_W" ] || { MX=$GX MY=$GY; }
   fi
+  import -window root -crop "$(($1 + 2 * SHADOW))x$(($2 + 2 * SHADOW))+$((GX - SHADOW))+$((GY - SHADOW))" \
+    +repage -depth 8 "ppm:$work/frame.ppm" 2>/dev/null
 }
 
-# Percentage of the progress bar that is filled, read along its middle row.
-progress() {
-  convert "$work/frame.png" -crop "570x1+$((40 + SHADOW))+$((378 + SHADOW))" +repage -depth 8 txt:- |
-    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \3/p' |
-    awk '$2 - $1 >= 60 { n++ } END { print int(100 * n / 570) }'
+# Grabs the main window and sets PAGE (home, install, finished, fail or unknown) and PERCENT, the filled
+# part of the progress bar.
+look() {
+  grab "$MAIN_W" "$MAIN_H" || return 1
+  read -r PAGE PERCENT <<<"$("$PYTHON" "$VEXMORA_ROOT/scripts/wizard_frame.py" main "$work/frame.ppm")"
+  [ -z "${VEXMORA_RUN_TRACE:-}" ] || log "$(date +%T.%N | cut -c1-12) page $PAGE, progress $PERCENT %"
 }
 
 on_page() {
   check_alive
-  grab "$MAIN_W" "$MAIN_H" && [ "$(page)" = "$1" ]
+  look && [ "$PAGE" = "$1" ]
 }
 
 off_page() {
   check_alive
-  grab "$MAIN_W" "$MAIN_H" && [ "$(page)" != "$1" ]
+  look && [ "$PAGE" != "$1" ]
 }
 
-# The install page with the bar part-way; a run that skips past it fails.
+# The install page with the bar part-way (CAUGHT=1), or a later page when that moment was missed.
 progress_moving() {
   check_alive
-  grab "$MAIN_W" "$MAIN_H" || return 1
-  local p
-  p=$(page)
-  case $p in
-    install)
-      local percent
-      percent=$(progress)
-      [ "$percent" -ge 5 ] && [ "$percent" -le 85 ]
-      ;;
-    finished | fail) die "the install page went by without showing the progress bar part-way (now: $p)" ;;
+  look || return 1
+  case $PAGE in
+    install) [ "$PERCENT" -ge 5 ] && [ "$PERCENT" -le 85 ] && CAUGHT=1 ;;
+    finished | fail) CAUGHT=0 ;;
     *) return 1 ;;
   esac
 }
@@ -239,7 +206,8 @@ progress_moving() {
 # The confirmation window, painted (its title bar is blue); also sets its position QX QY.
 confirm_shown() {
   check_alive
-  grab "$MSG_W" "$MSG_H" && is_blue 150 2 100 6 || return 1
+  grab "$MSG_W" "$MSG_H" || return 1
+  [ "$("$PYTHON" "$VEXMORA_ROOT/scripts/wizard_frame.py" msg "$work/frame.ppm")" = painted ] || return 1
   QX=$GX QY=$GY
 }
 
@@ -250,7 +218,7 @@ confirm_gone() {
 
 # save NAME: the last grab of the main window, the frame its check passed on.
 save() {
-  convert "$work/frame.png" -strip -define png:compression-level=9 "$VEXMORA_SCREENSHOTS/$1"
+  convert "$work/frame.ppm" -strip -define png:compression-level=9 "$VEXMORA_SCREENSHOTS/$1"
   log "saved $VEXMORA_SCREENSHOTS/$1"
 }
 
@@ -259,14 +227,15 @@ click() {
   xdotool mousemove --sync $((${3:-$MX} + $1)) $((${4:-$MY} + $2)) click 1 mousemove 0 0
 }
 
-# click_until SECONDS WHAT X Y COMMAND...: clicks the point of the main window until COMMAND succeeds.
-click_until() {
-  local limit=$1 what=$2 x=$3 y=$4 waited=0
-  shift 4
+# act_until SECONDS WHAT ACTION COMMAND...: runs the function ACTION (one word) until COMMAND succeeds,
+# again every few seconds: a click or key may come while a window is still disabled or not yet focused.
+act_until() {
+  local limit=$1 what=$2 action=$3 waited=0
+  shift 3
   while :; do
-    click "$x" "$y"
-    wait_until "$RECLICK" "$@" && return 0
-    waited=$((waited + RECLICK))
+    $action
+    wait_until "$RETRY" "$@" && return 0
+    waited=$((waited + RETRY))
     [ "$waited" -lt "$limit" ] || die "$what: not reached within ${limit}s"
   done
 }
@@ -276,6 +245,11 @@ close_key() {
   xdotool mousemove --sync $((MX + NEUTRAL_SPOT[0])) $((MY + NEUTRAL_SPOT[1])) key alt+F4 mousemove 0 0
 }
 
+click_close() { click "${CLOSE_BUTTON[@]}"; }
+click_install() { click "${INSTALL_BUTTON[@]}"; }
+click_no() { click "${NO_BUTTON[@]}" "$QX" "$QY"; }
+click_yes() { click "${YES_BUTTON[@]}" "$QX" "$QY"; }
+
 # --- the runs ------------------------------------------------------------------------------------------
 
 wait_home() {
@@ -284,22 +258,32 @@ wait_home() {
 }
 
 # Home page, confirmation window answered "NO", install page with the bar moving, finished page, Alt+F4.
+# The download pauses for only 1.5 s; on a busy machine the script may miss it, and then tries again.
 run_success() {
+  local attempt
+  for attempt in 1 2 3; do
+    walk_to_finished "$@"
+    [ "$CAUGHT" = 0 ] || return 0
+    log "the progress bar was not caught part-way (attempt $attempt)"
+  done
+  die "the install page never showed its progress bar part-way"
+}
+
+walk_to_finished() {
   local lang=$1
   start_installer "$2"
   wait_home
   save "$lang-home.png"
-  click_until "$T_STEP" "the confirmation window after btn_Close" "${CLOSE_BUTTON[@]}" confirm_shown
+  act_until "$T_STEP" "the confirmation window after btn_Close" click_close confirm_shown
   grab "$MAIN_W" "$MAIN_H" || die "the main window went away under the confirmation window"
   save "$lang-confirm.png"
-  click_until "$T_STEP" "the home page after answering NO" $((QX - MX + NO_BUTTON[0])) \
-    $((QY - MY + NO_BUTTON[1])) eval 'confirm_gone && on_page home'
-  click_until "$T_STEP" "the install page after btn_Install" "${INSTALL_BUTTON[@]}" off_page home
-  expect "$T_INSTALL" "the install page with its progress bar part-way" progress_moving
-  save "$lang-install.png"
+  act_until "$T_STEP" "the home page after answering NO" click_no eval 'confirm_gone && on_page home'
+  act_until "$T_STEP" "the install page after btn_Install" click_install off_page home
+  expect "$T_INSTALL" "the install page" progress_moving
+  [ "$CAUGHT" = 0 ] || save "$lang-install.png"
   expect "$T_INSTALL" "the finished page" on_page finished
   save "$lang-finished.png"
-  close_key
+  act_until "$T_EXIT" "the installer's exit after Alt+F4 on the finished page" close_key installer_gone
   expect_exit
 }
 
@@ -308,12 +292,11 @@ run_failure() {
   local lang=$1
   start_installer "$2"
   wait_home
-  click_until "$T_STEP" "the install page after btn_Install" "${INSTALL_BUTTON[@]}" off_page home
+  act_until "$T_STEP" "the install page after btn_Install" click_install off_page home
   expect "$T_INSTALL" "the failure page" on_page fail
   save "$lang-fail.png"
-  close_key
-  expect "$T_STEP" "the confirmation window after Alt+F4" confirm_shown
-  click "${YES_BUTTON[@]}" "$QX" "$QY"
+  act_until "$T_STEP" "the confirmation window after Alt+F4" close_key confirm_shown
+  click_yes
   expect_exit
 }
 
@@ -325,10 +308,15 @@ locale_of() {
   esac
 }
 
+# A Wine server left from an earlier command may belong to another display.
+wine_idle() {
+  timeout 30 "$WINESERVER" -w || die "Wine programs still run in $WINEPREFIX; end them first"
+}
+
 unattended() {
   local started=$SECONDS lang
-  # A Wine server left from an earlier command may belong to another display.
-  timeout 30 "$WINESERVER" -w || die "Wine programs still run in $WINEPREFIX; end them first"
+  for lang in $langs; do locale_of "$lang" >/dev/null; done
+  wine_idle
   start_standin pause-half
   for lang in $langs; do
     run_name="$lang, download pausing halfway"
@@ -345,6 +333,7 @@ unattended() {
 }
 
 interactive() {
+  wine_idle
   start_standin "${VEXMORA_SCENARIO:-ok}"
   start_installer
   if wait_until "$T_WINDOW" on_page home; then
