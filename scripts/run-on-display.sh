@@ -31,6 +31,9 @@ standin_pid="" installer_pid="" run_name="" MX="" MY="" QX=0 QY=0 CAUGHT=0 PAGE=
 
 die() {
   log "error${run_name:+ ($run_name)}: $*"
+  if [ -n "${DISPLAY:-}" ] && import -window root "$VEXMORA_SCREENSHOTS/error-screen.png" 2>/dev/null; then
+    log "the screen at that moment: $VEXMORA_SCREENSHOTS/error-screen.png"
+  fi
   exit 1
 }
 
@@ -75,7 +78,7 @@ expect() {
 # --- the stand-in service ------------------------------------------------------------------------------
 
 port_free() {
-  python3 - "$VEXMORA_STANDIN_PORT" <<'EOF' 2>/dev/null
+  "$PYTHON" - "$VEXMORA_STANDIN_PORT" <<'EOF' 2>/dev/null
 import socket, sys
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -94,7 +97,7 @@ start_standin() {
   wait_until "$T_STANDIN" port_free ||
     die "port $VEXMORA_STANDIN_PORT on 127.0.0.1 stays in use by another program; stop it first"
   # --watch-parent: should this script be killed outright, the stand-in does not outlive it.
-  python3 "$VEXMORA_ROOT/tools/standin/standin.py" --port "$VEXMORA_STANDIN_PORT" --scenario "$1" \
+  "$PYTHON" "$VEXMORA_ROOT/tools/standin/standin.py" --port "$VEXMORA_STANDIN_PORT" --scenario "$1" \
     --setup-dir "$VEXMORA_SETUP_DIR" --cert-dir "$VEXMORA_CACHE/standin" --log "$work/posted.log" \
     --watch-parent >"$work/standin.out" 2>"$work/standin.err" &
   standin_pid=$!
@@ -159,8 +162,8 @@ find_window() {
 }
 
 # grab W H: captures the window of that size with its shadow into frame.ppm and sets its position GX GY.
-# The main window does not move, so its position (MX MY, where clicks on it go) is looked up only once
-# per installer run: the fewer processes per look, the shorter the moments the script can catch.
+# Once a page has been seen, the main window's position (MX MY, where clicks on it go) is kept for the
+# rest of the installer run: the fewer processes per look, the shorter the moments the script can catch.
 grab() {
   local pos
   if [ "$1" = "$MAIN_W" ] && [ -n "$MX" ]; then
@@ -179,7 +182,9 @@ grab() {
 look() {
   grab "$MAIN_W" "$MAIN_H" || return 1
   read -r PAGE PERCENT <<<"$("$PYTHON" "$VEXMORA_ROOT/scripts/wizard_frame.py" main "$work/frame.ppm")"
-  [ -z "${VEXMORA_RUN_TRACE:-}" ] || log "$(date +%T.%N | cut -c1-12) page $PAGE, progress $PERCENT %"
+  [ -z "${VEXMORA_RUN_TRACE:-}" ] || log "$(date +%T.%N | cut -c1-12) page $PAGE, progress $PERCENT % at $MX,$MY"
+  # The window is centred only after it first shows: look its position up again until a page is seen.
+  [ "$PAGE" != unknown ] || MX="" MY=""
 }
 
 on_page() {

@@ -50,7 +50,9 @@ start_xvfb() {
     sleep 0.1
   done
   [ -s "$xvfb_dir/display" ] || { log "the virtual display did not start within $((tries / 10))s"; exit 1; }
-  export DISPLAY=:$(head -n 1 "$xvfb_dir/display")
+  local number
+  number=$(head -n 1 "$xvfb_dir/display")
+  export DISPLAY=:$number
 }
 
 mode=interactive
