@@ -2,11 +2,12 @@
 # under $VEXMORA_BUILD/TRIPLET; set BUILD_TARGET to build one target only. Only the x86_64 tree can run
 # its programs here (under Wine), so only it registers the tests, and its installer talks to the local
 # stand-in service on $VEXMORA_STANDIN_PORT and trusts the stand-in's test authority. The i686 tree is
-# the release build with the placeholder service origins.
+# the release build with the placeholder service origins, optimised for size.
 build_tree() {
   local triplet=$1
   local dir=$VEXMORA_BUILD/$triplet
-  local args=(-DVEXMORA_RUN_TESTS=OFF)
+  # The shipped 32-bit program is optimised for size.
+  local args=(-DVEXMORA_RUN_TESTS=OFF -DCMAKE_BUILD_TYPE=MinSizeRel)
   if [ "$triplet" = x86_64-w64-mingw32 ]; then
     local certs origin=https://127.0.0.1:$VEXMORA_STANDIN_PORT
     certs=$(python3 "$VEXMORA_ROOT/tools/standin/standin.py" --make-certs --cert-dir "$VEXMORA_CACHE/standin")
