@@ -361,6 +361,42 @@ TEST_F(KeyboardAccessTest, SpaceTogglesConsentAndEnterStartsTheInstallation)
     FinishInstallation();
 }
 
+// The clipboard's text, or empty.
+std::wstring ClipboardText(HWND hWnd)
+{
+    std::wstring text;
+    if (!::OpenClipboard(hWnd)) return text;
+    if (const HANDLE hData = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* pText = static_cast<const wchar_t*>(::GlobalLock(hData))) {
+            text = pText;
+            ::GlobalUnlock(hData);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+TEST_F(KeyboardAccessTest, FolderFieldTextIsSelectedAndCopiedFromTheKeyboard)
+{
+    if (::OpenClipboard(m_hWnd)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    for (int i = 0; i < 3; ++i) {
+        PressKey(m_hWnd, VK_TAB);
+    }
+    ASSERT_EQ(FocusName(), L"edit_Installdir");
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    PressKey(m_hWnd, 'A');
+    PressKey(m_hWnd, 'C');
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(ClipboardText(m_hWnd), Find(L"edit_Installdir")->GetText().GetData());
+}
+
 TEST_F(KeyboardAccessTest, ConfirmationWindowAnswersFromTheKeyboard)
 {
     struct TCase {

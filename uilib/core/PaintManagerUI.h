@@ -87,7 +87,11 @@ struct SKINUI_API TResInfo {
 //
 // Input: the window's messages (MessageHandler) become TEventUI events for single controls: hover with
 // enter and leave through the system's mouse tracking, the pressed control that keeps the mouse while a
-// button is down, the focus with tab order, keys, timers and tooltips.
+// button is down, the focus with tab order, keys, timers and tooltips. Return and Escape press the
+// controls marked "default" and "cancel"; a new tree first focuses its "default" control.
+//
+// Screen readers: WM_GETOBJECT is answered with the window's accessible tree (control/AccessibleUI.h),
+// whose nodes are disconnected when their control or the window goes.
 //
 // Notifications: controls report actions as TNotifyUI records, delivered to every listener at once or,
 // from any thread, queued and delivered on the window's thread (one queue message at most is pending).
@@ -567,7 +571,7 @@ private:
     // A new tree's first focus: the "default" control when nothing is focused yet; false when there
     // is none (the first tab stop gets the focus then).
     bool FocusDefaultControl();
-    // The first visible, enabled control marked "default" (else "cancel"); null for none.
+    // The first visible, enabled control marked "default" (bDefault) or "cancel"; null for none.
     CControlUI* FindDialogKeyTarget(bool bDefault) const;
     // Runs the accessible default actions queued for this window.
     void OnAccessibleAction();
