@@ -173,6 +173,11 @@ void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
     }
 }
 
+bool CButtonUI::HasFocusedLook() const
+{
+    return !m_sFocusedImage.IsEmpty();
+}
+
 LPCTSTR CButtonUI::GetNormalImage()
 {
     return m_sNormalImage;

@@ -42,6 +42,8 @@ public:
     void SetEnabled(bool bEnable = true) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    // True with a focused image.
+    bool HasFocusedLook() const override;
 
     virtual LPCTSTR GetNormalImage();
     virtual void SetNormalImage(LPCTSTR pStrImage);

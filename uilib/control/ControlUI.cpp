@@ -598,7 +598,10 @@ void CControlUI::SetVisible(bool bVisible)
     m_bVisible = bVisible;
     m_bFocused = false;
     if (!bVisible && m_pManager != nullptr && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
-    if (IsVisible() != bWasVisible) NeedParentUpdate();
+    if (IsVisible() == bWasVisible) return;
+    NeedParentUpdate();
+    if (m_pManager != nullptr)
+        m_pManager->NotifyAccessibleEvent(bVisible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, this);
 }
 
 void CControlUI::SetInternVisible(bool bVisible)
@@ -637,6 +640,41 @@ bool CControlUI::IsKeyboardEnabled() const
 void CControlUI::SetKeyboardEnabled(bool bEnable)
 {
     m_bKeyboardEnabled = bEnable;
+}
+
+bool CControlUI::IsTabStop() const
+{
+    return m_bTabStop;
+}
+
+void CControlUI::SetTabStop(bool bTabStop)
+{
+    m_bTabStop = bTabStop;
+}
+
+bool CControlUI::IsDefaultButton() const
+{
+    return m_bDefaultButton;
+}
+
+void CControlUI::SetDefaultButton(bool bDefault)
+{
+    m_bDefaultButton = bDefault;
+}
+
+bool CControlUI::IsCancelButton() const
+{
+    return m_bCancelButton;
+}
+
+void CControlUI::SetCancelButton(bool bCancel)
+{
+    m_bCancelButton = bCancel;
+}
+
+bool CControlUI::HasFocusedLook() const
+{
+    return false;
 }
 
 bool CControlUI::IsFocused() const
@@ -846,6 +884,12 @@ void CControlUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetMouseEnabled(ParseAttributeBool(pstrValue));
     } else if (IsAttributeName(pstrName, L"keyboard")) {
         SetKeyboardEnabled(ParseAttributeBool(pstrValue));
+    } else if (IsAttributeName(pstrName, L"tabstop")) {
+        SetTabStop(ParseAttributeBool(pstrValue));
+    } else if (IsAttributeName(pstrName, L"default")) {
+        SetDefaultButton(ParseAttributeBool(pstrValue));
+    } else if (IsAttributeName(pstrName, L"cancel")) {
+        SetCancelButton(ParseAttributeBool(pstrValue));
     } else if (IsAttributeName(pstrName, L"drag")) {
         SetDragEnable(ParseAttributeBool(pstrValue));
     } else if (IsAttributeName(pstrName, L"drop")) {

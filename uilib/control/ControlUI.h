@@ -186,6 +186,18 @@ public:
     virtual void SetMouseEnabled(bool bEnable = true);
     virtual bool IsKeyboardEnabled() const;
     virtual void SetKeyboardEnabled(bool bEnable = true);
+    // Whether Tab stops at the control when its class takes the focus ("tabstop", default true).
+    bool IsTabStop() const;
+    void SetTabStop(bool bTabStop);
+    // Return presses the window's first visible, enabled control marked "default" unless the focused
+    // control takes Return itself; Escape presses the one marked "cancel".
+    bool IsDefaultButton() const;
+    void SetDefaultButton(bool bDefault);
+    bool IsCancelButton() const;
+    void SetCancelButton(bool bCancel);
+    // Whether the control paints a focused look of its own; the window marks other focused controls
+    // with a dotted rectangle once the keyboard moved the focus.
+    virtual bool HasFocusedLook() const;
     virtual bool IsFocused() const;
     // Asks the manager for the focus.
     virtual void SetFocus();
@@ -393,6 +405,9 @@ protected:
     bool m_bEnabled = true;
     bool m_bMouseEnabled = true;
     bool m_bKeyboardEnabled = true;
+    bool m_bTabStop = true;
+    bool m_bDefaultButton = false;
+    bool m_bCancelButton = false;
     bool m_bFocused = false;
     bool m_bFloat = false;
     bool m_bHot = false;

@@ -135,6 +135,7 @@ void COptionUI::Selected(bool bSelected, bool bNotify)
             }
         }
         if (bNotify) m_pManager->SendNotify(this, NOTIFY_SELECTCHANGED);
+        m_pManager->NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE, this);
     }
     Invalidate();
 }

@@ -153,6 +153,7 @@ void CProgressUI::SetValue(int nValue)
     m_nValue = nValue;
     Invalidate();
     UpdateText();
+    if (m_pManager != nullptr) m_pManager->NotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, this);
 }
 
 void CProgressUI::Normalize()

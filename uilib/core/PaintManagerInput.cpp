@@ -2,6 +2,8 @@
 // drag and drop, and the process's message loop.
 #include "core/PaintManagerUI.h"
 
+#include "control/AccessibleHostUI.h"
+#include "control/AccessibleUI.h"
 #include "control/ControlUI.h"
 #include "core/DragSource.h"
 #include "render/RenderEngine.h"
@@ -37,6 +39,13 @@ struct TTabSearch {
     bool bForward;
     bool bNextIsIt;
 };
+
+// Matches the control that Return (bDefault) or Escape presses.
+CControlUI* CALLBACK FindDialogKeyControl(CControlUI* pThis, LPVOID pData)
+{
+    const bool bDefault = *static_cast<const bool*>(pData);
+    return (bDefault ? pThis->IsDefaultButton() : pThis->IsCancelButton()) ? pThis : nullptr;
+}
 
 struct TShortcutSearch {
     TCHAR ch;
@@ -645,6 +654,8 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
     }
     if (pControl == m_pFocus) return;
     if (m_pFocus != nullptr) {
+        // The focus mark goes with the focus.
+        if (m_bFocusMarkShown) m_pFocus->Invalidate();
         TEventUI event = MakeEvent(EVENT_KILLFOCUS, pControl);
         m_pFocus->Event(event);
         SendNotify(m_pFocus, NOTIFY_KILLFOCUS);
@@ -655,9 +666,40 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
         return;
     }
     m_pFocus = pControl;
+    if (m_bFocusMarkShown) m_pFocus->Invalidate();
     TEventUI event = MakeEvent(EVENT_SETFOCUS, pControl);
     m_pFocus->Event(event);
     SendNotify(m_pFocus, NOTIFY_SETFOCUS);
+    if (m_pFocus == pControl) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, pControl);
+}
+
+bool CPaintManagerUI::IsFocusMarkShown() const
+{
+    return m_bFocusMarkShown;
+}
+
+CAccessibleHostUI* CPaintManagerUI::GetAccessibleHost()
+{
+    if (!m_pAccessible && m_hWndPaint != nullptr && ::IsWindow(m_hWndPaint)) {
+        m_pAccessible = std::make_unique<CAccessibleHostUI>(this);
+    }
+    return m_pAccessible.get();
+}
+
+void CPaintManagerUI::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
+{
+    if (pControl == nullptr || pControl->GetManager() != this) return;
+    if (CAccessibleHostUI* pHost = GetAccessibleHost()) pHost->NotifyEvent(dwEvent, pControl);
+}
+
+void CPaintManagerUI::OnAccessibleAction()
+{
+    if (!m_pAccessible) return;
+    // The nodes keep themselves alive; an action that destroys the window disconnects the rest.
+    for (CAccessibleUI* pNode : m_pAccessible->TakeDefaultActions()) {
+        pNode->DoDefaultActionNow();
+        pNode->Release();
+    }
 }
 
 void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
@@ -945,12 +987,14 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
     switch (uMsg) {
         case WM_KEYDOWN: {
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) return PressDialogKey(wParam);
             if (wParam != VK_TAB) return false;
             // Controls that take Tab as input keep it.
             if (m_pFocus != nullptr && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
                 std::wcsstr(m_pFocus->GetClass(), L"WkeWebkitUI") != nullptr) {
                 return false;
             }
+            m_bFocusMarkShown = true;
             SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
             return true;
         }
@@ -975,6 +1019,37 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
         default:
             return false;
     }
+}
+
+CControlUI* CPaintManagerUI::FindDialogKeyTarget(bool bDefault) const
+{
+    if (m_pRoot == nullptr) return nullptr;
+    return m_pRoot->FindControl(FindDialogKeyControl, &bDefault, FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
+}
+
+bool CPaintManagerUI::FocusDefaultControl()
+{
+    if (m_pFocus != nullptr) return false;
+    CControlUI* pControl = FindDialogKeyTarget(true);
+    if (pControl == nullptr) return false;
+    SetFocus(pControl);
+    m_bFocusNeeded = false;
+    return true;
+}
+
+bool CPaintManagerUI::PressDialogKey(WPARAM wKey)
+{
+    if (m_pRoot == nullptr) return false;
+    // A focused button takes Return itself, and so does an edit that wants it.
+    if (wKey == VK_RETURN && m_pFocus != nullptr &&
+        ((m_pFocus->GetInterface(L"Button") != nullptr && m_pFocus->IsKeyboardEnabled()) ||
+         !m_pFocus->OnEnableResponseDefaultKeyEvent(wKey))) {
+        return false;
+    }
+    CControlUI* pControl = FindDialogKeyTarget(wKey == VK_RETURN);
+    if (pControl == nullptr) return false;
+    pControl->Activate();
+    return true;
 }
 
 bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg)
@@ -1030,7 +1105,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LP
         pInfo->bNextIsIt = true;
         return nullptr;
     }
-    if ((pThis->GetControlFlags() & FLAG_TABSTOP) == 0) return nullptr;
+    if ((pThis->GetControlFlags() & FLAG_TABSTOP) == 0 || !pThis->IsTabStop()) return nullptr;
     pInfo->pLast = pThis;
     if (pInfo->bNextIsIt || pInfo->pFocus == nullptr) return pThis;
     return nullptr;

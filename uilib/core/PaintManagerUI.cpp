@@ -3,6 +3,7 @@
 // PaintManagerResources.cpp and the resource locations in skin/ResourceSettings.cpp.
 #include "core/PaintManagerUI.h"
 
+#include "control/AccessibleHostUI.h"
 #include "control/ControlUI.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
@@ -108,6 +109,7 @@ void CPaintManagerUI::InitSharedDefaults()
 
 CPaintManagerUI::~CPaintManagerUI()
 {
+    m_pAccessible.reset();
     RevokeDragDrop();
     m_pLangManager.reset();
     DeleteDelayedCleanup();
@@ -452,6 +454,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl)
     if (pControl == m_pFocus) m_pFocus = nullptr;
     if (pControl == m_pLastFocus) m_pLastFocus = nullptr;
     KillTimer(pControl);
+    if (m_pAccessible) m_pAccessible->Forget(pControl);
     const CSkinString sName = pControl->GetName();
     if (!sName.IsEmpty() && m_mNameHash.Find(sName) == pControl) m_mNameHash.Remove(sName);
     // The lists that are walked on later events must not keep a dead control.
@@ -722,7 +725,16 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         case WM_DESTROY:
             RevokeDragDrop();
+            m_pAccessible.reset();
             return false;
+        case WM_GETOBJECT: {
+            CAccessibleHostUI* pHost = GetAccessibleHost();
+            return pHost != nullptr && pHost->OnGetObject(wParam, lParam, lRes);
+        }
+        case UIMSG_ACCESSIBLE_ACTION:
+            OnAccessibleAction();
+            lRes = 0;
+            return true;
         default:
             return HandleInput(uMsg, wParam, lParam, lRes);
     }
@@ -793,7 +805,7 @@ void CPaintManagerUI::OnPaint()
     ::GetClientRect(m_hWndPaint, &rcClient);
     RECT rcPaint = {};
     if (!::GetUpdateRect(m_hWndPaint, &rcPaint, FALSE)) return;
-    if (m_bFocusNeeded) SetNextTabControl(true);
+    if (m_bFocusNeeded && !FocusDefaultControl()) SetNextTabControl(true);
     SetPainting(true);
     bool bSizeChanged = false;
     if (m_bUpdateNeeded && !m_bLockUpdate) {
@@ -823,6 +835,7 @@ void CPaintManagerUI::OnPaint()
         for (int i = 0; i < m_aPostPaintControls.GetSize(); ++i) {
             static_cast<CControlUI*>(m_aPostPaintControls.GetAt(i))->DoPostPaint(m_hDcOffscreen.Get(), rcPaint);
         }
+        PaintFocusMark(rcPaint);
         ::RestoreDC(m_hDcOffscreen.Get(), iSaveDC);
         if (m_bLayered) {
             FinishLayeredAlpha(rcPaint, rcClient);
@@ -845,6 +858,26 @@ void CPaintManagerUI::OnPaint()
     // BeginPaint was validated by it. While updates are locked both wait, without a paint loop.
     if (!m_bLockUpdate && (m_bUpdateNeeded || m_bFocusNeeded)) Invalidate();
     if (bSizeChanged) SendNotify(m_pRoot, NOTIFY_WINDOWSIZE, 0, 0, true);
+}
+
+void CPaintManagerUI::PaintFocusMark(const RECT& rcPaint)
+{
+    if (!m_bFocusMarkShown || m_pFocus == nullptr || !m_pFocus->IsVisible() || m_pFocus->HasFocusedLook()) return;
+    const RECT rc = m_pFocus->GetPos();
+    if (::IsRectEmpty(&rc)) return;
+    const RECT aEdges[] = {{rc.left, rc.top, rc.right, rc.top + 1},
+                           {rc.left, rc.bottom - 1, rc.right, rc.bottom},
+                           {rc.left, rc.top, rc.left + 1, rc.bottom},
+                           {rc.right - 1, rc.top, rc.right, rc.bottom}};
+    const int cx = m_szOffscreen.cx;
+    for (const RECT& rcEdge : aEdges) {
+        RECT rcDraw = {};
+        if (!::IntersectRect(&rcDraw, &rcEdge, &rcPaint)) continue;
+        // Every other pixel in both directions, so the dots of two edges meet at the corners.
+        ForEachPixel(rcDraw, [cx](DWORD& pixel, int iIndex) {
+            if ((iIndex % cx + iIndex / cx) % 2 == 0) pixel = 0xFF000000;
+        });
+    }
 }
 
 void CPaintManagerUI::PaintWithoutRoot()

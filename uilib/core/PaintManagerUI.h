@@ -19,6 +19,7 @@
 
 namespace SkinUI {
 
+class CAccessibleHostUI;
 class CControlUI;
 class CLangManagerUI;
 struct TDrawInfo;
@@ -86,7 +87,11 @@ struct SKINUI_API TResInfo {
 //
 // Input: the window's messages (MessageHandler) become TEventUI events for single controls: hover with
 // enter and leave through the system's mouse tracking, the pressed control that keeps the mouse while a
-// button is down, the focus with tab order, keys, timers and tooltips.
+// button is down, the focus with tab order, keys, timers and tooltips. Return and Escape press the
+// controls marked "default" and "cancel"; a new tree first focuses its "default" control.
+//
+// Screen readers: WM_GETOBJECT is answered with the window's accessible tree (control/AccessibleUI.h),
+// whose nodes are disconnected when their control or the window goes.
 //
 // Notifications: controls report actions as TNotifyUI records, delivered to every listener at once or,
 // from any thread, queued and delivered on the window's thread (one queue message at most is pending).
@@ -235,8 +240,17 @@ public:
     void SetFocusNeeded(CControlUI* pControl);
     // The control that last lost the focus through SetFocus while it is still enabled and visible.
     CControlUI* GetLastFocus() const;
-    // Focuses the next (or previous) tab stop in document order, wrapping around.
+    // Focuses the next (or previous) tab stop in document order, wrapping around; controls whose
+    // "tabstop" is false are passed over.
     bool SetNextTabControl(bool bForward = true);
+    // Whether the focused control is marked: once Tab moved the focus, a control without a focused
+    // look of its own gets a 1-pixel dotted rectangle on its edge.
+    bool IsFocusMarkShown() const;
+
+    // Screen readers. The window's accessible nodes, made on first use; null without a window.
+    CAccessibleHostUI* GetAccessibleHost();
+    // Raises the WinEvent (EVENT_OBJECT_*) for the control's node when a client listens.
+    void NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl);
 
     // Mouse capture, position and hover.
     void SetCapture();
@@ -531,6 +545,8 @@ private:
     void UpdateLayeredBackground(const RECT& rcClient);
     void PresentLayered(const RECT& rcClient);
     void OnPrintClient(HDC hDC, LPARAM lParam);
+    // Dots the edge of the focused control inside rcPaint, unless it has a focused look of its own.
+    void PaintFocusMark(const RECT& rcPaint);
     // Calls visit(pixel) for every off-screen pixel of rcArea (clipped to the surface).
     template <class Visit>
     void ForEachPixel(const RECT& rcArea, Visit visit);
@@ -550,6 +566,15 @@ private:
     void OnContextMenu(WPARAM wParam, LPARAM lParam);
     void OnMouseWheel(WPARAM wParam, LPARAM lParam);
     void OnKey(int nType, WPARAM wParam, LPARAM lParam);
+    // Return or Escape for the window's "default" or "cancel" control; true when one was pressed.
+    bool PressDialogKey(WPARAM wKey);
+    // A new tree's first focus: the "default" control when nothing is focused yet; false when there
+    // is none (the first tab stop gets the focus then).
+    bool FocusDefaultControl();
+    // The first visible, enabled control marked "default" (bDefault) or "cancel"; null for none.
+    CControlUI* FindDialogKeyTarget(bool bDefault) const;
+    // Runs the accessible default actions queued for this window.
+    void OnAccessibleAction();
     bool OnSetCursor(LPARAM lParam, LRESULT& lRes);
     void OnClose();
     void OnTimer(WPARAM wParam, LPARAM lParam);
@@ -648,6 +673,7 @@ private:
     bool m_bUpdateNeeded = false;
     bool m_bLockUpdate = false;
     bool m_bFocusNeeded = false;
+    bool m_bFocusMarkShown = false;  // the keyboard moved the focus
     BYTE m_nOpacity = 0xFF;
     bool m_bLayered = false;
     RECT m_rcLayeredInset = {};
@@ -688,6 +714,7 @@ private:
     CBitmapHandle m_hDragBitmap;
     bool m_bInitWindowParameter = false;
     std::unique_ptr<CLangManagerUI> m_pLangManager;
+    std::unique_ptr<CAccessibleHostUI> m_pAccessible;  // released with the window
 
     static HINSTANCE m_hInstance;
     static HINSTANCE m_hResourceInstance;
