@@ -1,6 +1,7 @@
 // The wizard and the confirmation window used with the keyboard alone and through a screen reader's
 // view of them (MSAA), on their real windows against the stand-in service, in this test's own process.
 #include "App.h"
+#include "InstallerTestSupport.h"
 #include "MainFrame.h"
 #include "MsgWnd.h"
 #include "StandinPeer.h"
@@ -18,46 +19,9 @@
 #include <vector>
 
 using namespace SkinUI;
+using namespace InstallerTest;
 
 namespace {
-
-class CTestApp : public CUIApplication {
-public:
-    static void Ensure()
-    {
-        static CTestApp app;
-        static const bool bReady = [] {
-            app.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
-                                       AppConfig::kSkinResourceType);
-            return app.CUIApplication::InitInstance(::GetModuleHandleW(nullptr));
-        }();
-        ASSERT_TRUE(bReady);
-    }
-};
-
-// Handles every queued message of this thread as the library's message loop does.
-void Pump()
-{
-    MSG msg = {};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
-{
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        Pump();
-        if (predicate()) return true;
-        if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 // The thread's Shift state, as the key handling reads it.
 void SetShift(bool bDown)
@@ -81,17 +45,6 @@ void PressKey(HWND hWnd, WPARAM wKey, bool bShift = false)
     PostKey(hWnd, wKey, bShift);
     Pump();
     SetShift(false);
-}
-
-// The control of that name in the window's paint manager.
-CControlUI* ControlOf(HWND hWnd, LPCTSTR pstrName)
-{
-    CStdPtrArray* pManagers = CPaintManagerUI::GetPaintManagers();
-    for (int i = 0; i < pManagers->GetSize(); ++i) {
-        auto* pManager = static_cast<CPaintManagerUI*>(pManagers->GetAt(i));
-        if (pManager->GetPaintWindow() == hWnd) return pManager->FindControl(pstrName);
-    }
-    return nullptr;
 }
 
 std::wstring Text(BSTR bstr)

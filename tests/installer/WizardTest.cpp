@@ -4,6 +4,7 @@
 #include "InstallState.h"
 #include "InstallerLanguage.h"
 #include "InstallerProcess.h"
+#include "InstallerTestSupport.h"
 #include "MainFrame.h"
 #include "StandinPeer.h"
 #include "control/ControlUI.h"
@@ -21,69 +22,14 @@
 #include <string>
 
 using namespace SkinUI;
+using namespace InstallerTest;
 
 namespace {
-
-// Sets up the library as the installer's application object does, once per test program.
-class CTestApp : public CUIApplication {
-public:
-    static void Ensure()
-    {
-        static CTestApp app;
-        static const bool bReady = [] {
-            app.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
-                                       AppConfig::kSkinResourceType);
-            return app.CUIApplication::InitInstance(::GetModuleHandleW(nullptr));
-        }();
-        ASSERT_TRUE(bReady);
-    }
-};
-
-CPaintManagerUI* ManagerOf(HWND hWnd)
-{
-    CStdPtrArray* pManagers = CPaintManagerUI::GetPaintManagers();
-    for (int i = 0; i < pManagers->GetSize(); ++i) {
-        auto* pManager = static_cast<CPaintManagerUI*>(pManagers->GetAt(i));
-        if (pManager->GetPaintWindow() == hWnd) return pManager;
-    }
-    return nullptr;
-}
-
-// Handles every queued message of this thread; true when a quit message came by.
-bool Pump()
-{
-    bool bQuit = false;
-    MSG msg = {};
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            bQuit = true;
-            continue;
-        }
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-    return bQuit;
-}
-
-// Pumps until the predicate holds or the time is up; a quit message sets *pQuit.
-bool PumpUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs, bool* pQuit = nullptr)
-{
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        if (Pump() && pQuit != nullptr) *pQuit = true;
-        if (predicate()) return true;
-        if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 // A press and release in the middle of the named control of the window's manager.
 bool ClickControl(HWND hWnd, LPCTSTR pstrName)
 {
-    CPaintManagerUI* pManager = ManagerOf(hWnd);
-    CControlUI* pControl = pManager != nullptr ? pManager->FindControl(pstrName) : nullptr;
+    CControlUI* pControl = ControlOf(hWnd, pstrName);
     if (pControl == nullptr) return false;
     const RECT rc = pControl->GetPos();
     const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
