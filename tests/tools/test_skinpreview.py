@@ -4,6 +4,7 @@ Environment: SKINPREVIEW_EXE (the tool), WINE (the loader), SKIN_ZIP (the instal
 the Wine prefix and display come from the test environment.
 """
 
+import concurrent.futures
 import os
 import struct
 import subprocess
@@ -170,9 +171,11 @@ class FailureTest(PreviewRun):
             (FIXTURE, "Preview.xml", ["--dpi"], "out.png", 2, "--dpi"),
             (FIXTURE, "Preview.xml", ["--zoom", "2"], "out.png", 2, "--zoom"),
         ]
-        for skin, window, options, out, code, words in cases:
+        # Each run starts a Wine process; they are independent, so they run side by side.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            runs = list(pool.map(lambda c: self.run_tool(c[0], c[1], *c[2], out=c[3]), cases))
+        for (skin, window, options, out, code, words), (got_code, err, path) in zip(cases, runs):
             with self.subTest(skin=os.path.basename(skin), window=window, options=options, out=out):
-                got_code, err, path = self.run_tool(skin, window, *options, out=out)
                 self.assertEqual(got_code, code, err)
                 self.assertIn(words, err)
                 self.assertTrue(err.startswith("skinpreview: "), err)
