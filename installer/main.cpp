@@ -13,6 +13,9 @@ CApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
+    // Libraries loaded from here on (by this program or by the system's own) come only from the system
+    // folder, never from the download folder the installer may have been started from.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // An unattended run never reaches the wizard, nor its single-instance check.
     int nExitCode = 0;
     if (CQuietInstall::RunFromCommandLine(::GetCommandLineW(), nExitCode)) return nExitCode;

@@ -32,7 +32,8 @@ template <typename Fn>
 Fn SystemFunction(LPCWSTR pstrModule, LPCSTR pstrName)
 {
     HMODULE hModule = ::GetModuleHandleW(pstrModule);
-    if (hModule == nullptr) hModule = ::LoadLibraryW(pstrModule);
+    // Only the system folder's copy: a module of that name beside the program is never loaded.
+    if (hModule == nullptr) hModule = ::LoadLibraryExW(pstrModule, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (hModule == nullptr) return nullptr;
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, pstrName)));
 }
