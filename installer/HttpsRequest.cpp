@@ -1,5 +1,8 @@
 #include "HttpsRequest.h"
 
+#include "SystemProxy.h"
+#include "TextConvert.h"
+
 #include <cstring>
 
 CHttpsRequest::CHttpsRequest(const TServiceConfig& config) : m_hCurl(curl_easy_init())
@@ -39,7 +42,17 @@ CURLcode CHttpsRequest::Perform(const std::string& strUrl)
 {
     if (!IsValid()) return CURLE_FAILED_INIT;
     curl_easy_setopt(Handle(), CURLOPT_URL, strUrl.c_str());
+    UseSystemProxy(strUrl);
     return curl_easy_perform(Handle());
+}
+
+void CHttpsRequest::UseSystemProxy(const std::string& strUrl)
+{
+    const std::wstring strProxy = CSystemProxy::ForUrl(Utf8ToWide(strUrl.c_str()).c_str());
+    // An https request through an http proxy is a CONNECT tunnel: TLS, and its checks, still end at the
+    // origin. The empty proxy also keeps libcurl from taking one from the environment.
+    const std::string strCurlProxy = strProxy.empty() ? std::string() : "http://" + WideToUtf8(strProxy.c_str());
+    curl_easy_setopt(Handle(), CURLOPT_PROXY, strCurlProxy.c_str());
 }
 
 long CHttpsRequest::GetHttpStatus() const

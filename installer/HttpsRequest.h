@@ -12,7 +12,8 @@
 // - the server's certificate and host name verified, against the configured authorities or the
 //   system's store; no build and no caller can switch that off;
 // - an HTTP status of 400 or more fails the request;
-// - the connection (TLS handshake included) must stand within the configured connection time-out.
+// - the connection (TLS handshake included) must stand within the configured connection time-out;
+// - it goes through the proxy the user's Internet settings name for the address, directly otherwise.
 // Callers add the step's own options through Handle() before Perform.
 class CHttpsRequest {
 public:
@@ -41,6 +42,7 @@ private:
         size_t nMaxBytes;
     };
 
+    void UseSystemProxy(const std::string& strUrl);
     static size_t WriteStringCallback(char* pData, size_t nSize, size_t nCount, void* pSink);
 
     CCurlEasy m_hCurl;

@@ -39,6 +39,11 @@ bool Utf8ToWide(wchar_t* pszTarget, const char* pszUtf8, size_t nCapacity)
     return nKeep == strWide.size();
 }
 
+std::wstring Utf8ToWide(const char* pszUtf8)
+{
+    return pszUtf8 ? ConvertToWide(pszUtf8) : std::wstring();
+}
+
 std::string WideToUtf8(const wchar_t* pszWide)
 {
     const size_t nUnits = pszWide ? ::wcslen(pszWide) : 0;

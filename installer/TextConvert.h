@@ -17,3 +17,5 @@ bool WideToUtf8(char* pszTarget, const wchar_t* pszWide, size_t nCapacity);
 
 // The whole text as UTF-8; a null text gives the empty text.
 std::string WideToUtf8(const wchar_t* pszWide);
+// The whole text as UTF-16; a null or invalid text gives the empty text.
+std::wstring Utf8ToWide(const char* pszUtf8);

@@ -11,6 +11,7 @@ namespace {
 
 std::map<std::string, int> g_ports;
 std::wstring g_strLogFile;
+std::wstring g_strProxyLogFile;
 
 std::wstring Widen(const std::string& strText)
 {
@@ -37,6 +38,15 @@ void ParsePorts(const std::string& strList)
     }
 }
 
+std::vector<std::string> ReadLines(const std::wstring& strFile)
+{
+    std::vector<std::string> aLines;
+    std::ifstream log(strFile.c_str(), std::ios::binary);
+    for (std::string strLine; std::getline(log, strLine);)
+        aLines.push_back(strLine);
+    return aLines;
+}
+
 }  // namespace
 
 bool CStandinPeer::Init(int argc, char** argv)
@@ -45,6 +55,7 @@ bool CStandinPeer::Init(int argc, char** argv)
         std::string strValue;
         if (TakeArgument(argv[i], "--standin-ports", strValue)) ParsePorts(strValue);
         if (TakeArgument(argv[i], "--standin-log", strValue)) g_strLogFile = Widen(strValue);
+        if (TakeArgument(argv[i], "--standin-proxy-log", strValue)) g_strProxyLogFile = Widen(strValue);
     }
     return IsAvailable();
 }
@@ -69,11 +80,12 @@ std::wstring CStandinPeer::Origin(const std::string& strScenario, const std::str
 
 std::vector<std::string> CStandinPeer::PostedBodies()
 {
-    std::vector<std::string> aBodies;
-    std::ifstream log(g_strLogFile.c_str(), std::ios::binary);
-    for (std::string strLine; std::getline(log, strLine);)
-        aBodies.push_back(strLine);
-    return aBodies;
+    return ReadLines(g_strLogFile);
+}
+
+std::vector<std::string> CStandinPeer::ProxyTargets()
+{
+    return ReadLines(g_strProxyLogFile);
 }
 
 bool CStandinPeer::SetPortScenario(const std::string& strScenario)

@@ -9,17 +9,20 @@
 // Where the running stand-in listens; tools/standin/with_standin.py passes it to the test program.
 class CStandinPeer {
 public:
-    // Takes --standin-ports=... and --standin-log=... from the command line; false when they are missing.
+    // Takes --standin-ports=..., --standin-log=... and --standin-proxy-log=... from the command line; false
+    // when they are missing.
     static bool Init(int argc, char** argv);
     static bool IsAvailable();
 
     // A port of the ready line: "port", "alt_port", "untrusted_port", "wronghost_port", "silent_port",
-    // "refuse_port".
+    // "refuse_port", "proxy_port".
     static int Port(const std::string& strName);
     // https://127.0.0.1:<port>, followed by /s/<scenario> when a scenario is given.
     static std::wstring Origin(const std::string& strScenario = "", const std::string& strPort = "port");
     // Every posted usage report so far, one body per entry.
     static std::vector<std::string> PostedBodies();
+    // Every target ("127.0.0.1:<port>") the stand-in's proxy was asked to tunnel to so far, in order.
+    static std::vector<std::string> ProxyTargets();
     // Sets the main port's scenario for every later request (for programs whose origin is built in).
     static bool SetPortScenario(const std::string& strScenario);
     // The reply of GET <main port>path, or the empty text when there is none.

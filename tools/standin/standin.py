@@ -23,8 +23,10 @@ case of a test program. Besides the main port it always opens:
   wronghost_port  a trusted certificate made out to another host name
   silent_port     accepts connections and never says a word
   refuse_port     bound but not listening, so connections are refused
+  proxy_port      a plain HTTP proxy that only tunnels (CONNECT) to ports of 127.0.0.1; each
+                  requested target ("host:port") becomes one line of --proxy-log
 When everything listens it prints one line:
-  standin ready port=P alt_port=A untrusted_port=U wronghost_port=W silent_port=S refuse_port=R
+  standin ready port=P alt_port=A untrusted_port=U wronghost_port=W silent_port=S refuse_port=R proxy_port=X
 It runs until SIGTERM or SIGINT, or with --watch-parent until the process that started it is gone.
 """
 
@@ -113,6 +115,7 @@ BLOCK = random.Random(7).randbytes(1 << 20)
 CHUNK = 256 * 1024
 HANDSHAKE_TIMEOUT = 15
 IDLE_TIMEOUT = 120
+MAX_PROXY_LINE = 8192
 # How long a stalled answer or a silent connection is held at most.
 HOLD_SECONDS = 600
 SLOW_BYTES = 100
@@ -136,7 +139,8 @@ class Body:
 
 
 class PostLog:
-    """Each posted usage report as one line; line breaks inside a body are written as \\r and \\n."""
+    """Each entry (a posted usage report, a tunnelled target) as one line; line breaks inside an entry
+    are written as \\r and \\n."""
 
     def __init__(self, path):
         self.path = path
@@ -417,6 +421,62 @@ class RefusingPort:
         self.socket.close()
 
 
+class ConnectHandler(socketserver.StreamRequestHandler):
+    """One CONNECT request: answers 200 and copies bytes both ways until either side closes."""
+
+    def handle(self):
+        self.request.settimeout(IDLE_TIMEOUT)
+        request_line = self.rfile.readline(MAX_PROXY_LINE).decode("latin-1").split()
+        while self.rfile.readline(MAX_PROXY_LINE) not in (b"\r\n", b"\n", b""):
+            pass
+        if len(request_line) != 3 or request_line[0] != "CONNECT":
+            self.wfile.write(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+            return
+        target = request_line[1]
+        self.server.log.add(target.encode("latin-1"))
+        host, _, port = target.rpartition(":")
+        # Only the stand-in's own host is reachable, so a test can never tunnel anywhere else.
+        if host not in ("127.0.0.1", "localhost") or not port.isdigit():
+            self.wfile.write(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
+            return
+        try:
+            upstream = socket.create_connection(("127.0.0.1", int(port)), timeout=IDLE_TIMEOUT)
+        except OSError:
+            self.wfile.write(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
+            return
+        with upstream:
+            self.wfile.write(b"HTTP/1.1 200 Connection Established\r\n\r\n")
+            self.wfile.flush()
+            back = threading.Thread(target=self.pump, args=(upstream, self.request), daemon=True)
+            back.start()
+            self.pump(self.request, upstream)
+            back.join(IDLE_TIMEOUT)
+
+    @staticmethod
+    def pump(source, target):
+        try:
+            while True:
+                data = source.recv(1 << 16)
+                if not data:
+                    break
+                target.sendall(data)
+        except OSError:
+            pass
+        try:
+            target.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+class ConnectProxy(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    block_on_close = False
+
+    def __init__(self, log):
+        self.log = log
+        super().__init__(("127.0.0.1", 0), ConnectHandler)
+
+
 class StandIn:
     def __init__(self, args):
         self.verbose = args.verbose
@@ -434,6 +494,7 @@ class StandIn:
         self.servers["wronghost_port"] = TlsServer(0, self.context(cert_dir, "wronghost"), "ok", self)
         self.servers["silent_port"] = SilentServer(0)
         self.servers["refuse_port"] = RefusingPort(0)
+        self.servers["proxy_port"] = ConnectProxy(PostLog(args.proxy_log))
         self.ports = {name: s.server_address[1] for name, s in self.servers.items()}
 
     def first_request(self, path):
@@ -499,6 +560,7 @@ def main():
     parser.add_argument("--cert-dir", default=certs.default_dir(), help="certificate cache (default: %(default)s)")
     parser.add_argument("--setup-dir", help="folder with vexmora_online.exe and its variants")
     parser.add_argument("--log", help="file that receives each posted usage report as a line")
+    parser.add_argument("--proxy-log", help="file that receives each target tunnelled by the proxy as a line")
     parser.add_argument("--make-certs", action="store_true", help="only make the certificates, print the folder")
     parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
     parser.add_argument("--watch-parent", action="store_true", help="stop when the starting process is gone")

@@ -7,6 +7,7 @@ Starts standin.py, waits for its ready line (never for a fixed time), then runs 
 arguments for the program under test, which runs under Wine and reaches Unix paths through drive Z:
   --standin-ports=port=P,alt_port=A,...   the ports of the ready line
   --standin-log=Z:\\...\\posted.log         the stand-in's log of posted usage reports
+  --standin-proxy-log=Z:\\...\\proxy.log    the targets its proxy tunnelled to, one a line
 Exits with the command's exit code; 125 when the stand-in did not come up.
 """
 
@@ -66,7 +67,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vexmora-standin-") as work:
         log = os.path.join(work, "posted.log")
         # --watch-parent: should this script be killed outright, the stand-in does not outlive it.
-        standin = [sys.executable, os.path.join(HERE, "standin.py"), "--log", log, "--watch-parent"]
+        proxy_log = os.path.join(work, "proxy.log")
+        standin = [sys.executable, os.path.join(HERE, "standin.py"), "--log", log, "--proxy-log", proxy_log,
+                   "--watch-parent"]
         for option in ("cert_dir", "setup_dir", "scenario", "port"):
             if getattr(args, option):
                 standin += ["--" + option.replace("_", "-"), getattr(args, option)]
@@ -77,7 +80,7 @@ def main():
                 sys.stderr.write("with_standin: the stand-in did not come up\n")
                 return 125
             extra = ["--standin-ports=" + ",".join("%s=%s" % item for item in ports.items()),
-                     "--standin-log=" + wine_path(log)]
+                     "--standin-log=" + wine_path(log), "--standin-proxy-log=" + wine_path(proxy_log)]
             return subprocess.run(command + extra).returncode
         finally:
             stop(proc)
