@@ -2,6 +2,7 @@
 
 #include "control/ControlUI.h"
 #include "skin/DialogBuilder.h"
+#include "skin/ResourceFile.h"
 
 #include <cwchar>
 
@@ -37,13 +38,12 @@ void CInstallerWindow::DropCaption()
 
 bool CInstallerWindow::LoadSkinArchive()
 {
-    const HINSTANCE hModule = CPaintManagerUI::GetResourceDll();
-    const HRSRC hResource = ::FindResourceW(hModule, MAKEINTRESOURCEW(GetResourceID()), L"ZIPRES");
-    if (hResource == nullptr) return false;
-    const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-    const DWORD dwSize = ::SizeofResource(hModule, hResource);
-    const auto* pBytes = hGlobal != nullptr ? static_cast<const BYTE*>(::LockResource(hGlobal)) : nullptr;
-    if (pBytes == nullptr || dwSize == 0) return false;
+    const BYTE* pBytes = nullptr;
+    DWORD dwSize = 0;
+    if (!CResourceFile::FindModuleResource(CPaintManagerUI::GetResourceDll(), MAKEINTRESOURCEW(GetResourceID()),
+                                           L"ZIPRES", pBytes, dwSize)) {
+        return false;
+    }
     m_zipBuffer.assign(pBytes, pBytes + dwSize);
     CPaintManagerUI::SetResourceZip(m_zipBuffer.data(), dwSize);
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/PaintManagerUI.h"
 #include "core/UIFrameWnd.h"
+#include "skin/ResourceFile.h"
 #include "skin/ResourceManager.h"
 
 #include <objbase.h>
@@ -107,16 +108,15 @@ void CUIApplication::InitResource()
 
 bool CUIApplication::LoadZipResource()
 {
-    const HMODULE hModule = CPaintManagerUI::GetResourceDll();
-    const HRSRC hResource = ::FindResourceW(hModule, MAKEINTRESOURCEW(LOWORD(m_nZipResID)), m_strZipResType);
-    if (hResource == nullptr) return false;
-    const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-    const DWORD dwSize = ::SizeofResource(hModule, hResource);
-    void* pData = hGlobal != nullptr ? ::LockResource(hGlobal) : nullptr;
-    if (pData != nullptr && dwSize != 0) CPaintManagerUI::SetResourceZip(pData, dwSize, m_strZipPwd);
+    const BYTE* pData = nullptr;
+    DWORD dwSize = 0;
+    if (!CResourceFile::FindModuleResource(CPaintManagerUI::GetResourceDll(), MAKEINTRESOURCEW(LOWORD(m_nZipResID)),
+                                           m_strZipResType, pData, dwSize)) {
+        return false;
+    }
     // A module's resources stay mapped while the module is loaded, so the bytes outlive this call.
-    if (hGlobal != nullptr) ::FreeResource(hGlobal);
-    return pData != nullptr && dwSize != 0;
+    CPaintManagerUI::SetResourceZip(const_cast<BYTE*>(pData), dwSize, m_strZipPwd);
+    return true;
 }
 
 void CUIApplication::Run()

@@ -55,12 +55,11 @@ DWORD CopyToBuffer(const BYTE* pSrc, DWORD dwSize, LPBYTE& data)
 DWORD ReadResource(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& data, HINSTANCE module)
 {
     const HINSTANCE hModule = module ? module : CPaintManagerUI::GetResourceDll();
-    const HRSRC hResource = ::FindResourceW(hModule, bitmap.m_lpstr, type);
-    if (!hResource) return 0;
-    const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-    if (!hGlobal) return 0;
-    const void* pSrc = ::LockResource(hGlobal);
-    return pSrc ? CopyToBuffer(static_cast<const BYTE*>(pSrc), ::SizeofResource(hModule, hResource), data) : 0;
+    const BYTE* pSrc = nullptr;
+    DWORD dwSize = 0;
+    return CResourceFile::FindModuleResource(hModule, bitmap.m_lpstr, type, pSrc, dwSize)
+               ? CopyToBuffer(pSrc, dwSize, data)
+               : 0;
 }
 
 DWORD ReadPlainFile(LPCTSTR pstrPath, LPBYTE& data)

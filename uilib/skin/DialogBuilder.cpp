@@ -203,14 +203,7 @@ bool CDialogBuilder::Load(STRINGorID xml, LPCTSTR pstrType)
 bool CDialogBuilder::LoadFromResource(STRINGorID xml, LPCTSTR pstrType)
 {
     const HMODULE hModule = m_instance != nullptr ? m_instance : CPaintManagerUI::GetResourceDll();
-    const HRSRC hResource = ::FindResourceW(hModule, xml.m_lpstr, pstrType);
-    if (hResource == nullptr) return false;
-    const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-    const DWORD dwSize = ::SizeofResource(hModule, hResource);
-    const void* pData = hGlobal != nullptr ? ::LockResource(hGlobal) : nullptr;
-    const bool bLoaded = pData != nullptr && m_xml.load_buffer(pData, dwSize);
-    if (hGlobal != nullptr) ::FreeResource(hGlobal);
-    if (!bLoaded) return false;
+    if (!m_xml.load_source(xml, pstrType, hModule)) return false;
     SetResourceType(pstrType);
     m_sSourceName.Format(L"#%u", static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(xml.m_lpstr)));
     return true;

@@ -6,20 +6,7 @@ namespace SkinUI {
 
 bool LoadLanguageDocument(CXmlDocumentUI& doc, STRINGorID xml, LPCTSTR pstrType)
 {
-    if (pstrType != nullptr) {
-        const HMODULE hModule = CPaintManagerUI::GetResourceDll();
-        const HRSRC hResource = ::FindResourceW(hModule, xml.m_lpstr, pstrType);
-        if (hResource == nullptr) return false;
-        const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-        const DWORD dwSize = ::SizeofResource(hModule, hResource);
-        const void* pData = hGlobal != nullptr ? ::LockResource(hGlobal) : nullptr;
-        const bool bLoaded = pData != nullptr && doc.load_buffer(pData, dwSize);
-        if (hGlobal != nullptr) ::FreeResource(hGlobal);
-        return bLoaded;
-    }
-    // An integer identifier names nothing but an executable resource.
-    if (xml.IsId() || xml.m_lpstr == nullptr) return false;
-    return xml.m_lpstr[0] == L'<' ? doc.load_string(xml.m_lpstr) : doc.load_file(xml.m_lpstr);
+    return doc.load_source(xml, pstrType, CPaintManagerUI::GetResourceDll());
 }
 
 void CLangPackageUI::SetSkinFile(LPCTSTR pstrSkinFile)

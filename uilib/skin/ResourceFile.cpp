@@ -82,4 +82,14 @@ bool CResourceFile::Allocate(DWORD dwSize)
     return m_pData != nullptr;
 }
 
+bool CResourceFile::FindModuleResource(HMODULE hModule, LPCTSTR pstrName, LPCTSTR pstrType, const BYTE*& pData,
+                                       DWORD& dwSize)
+{
+    const HRSRC hResource = ::FindResourceW(hModule, pstrName, pstrType);
+    const HGLOBAL hGlobal = hResource != nullptr ? ::LoadResource(hModule, hResource) : nullptr;
+    pData = hGlobal != nullptr ? static_cast<const BYTE*>(::LockResource(hGlobal)) : nullptr;
+    dwSize = pData != nullptr ? ::SizeofResource(hModule, hResource) : 0;
+    return dwSize != 0;
+}
+
 }  // namespace SkinUI

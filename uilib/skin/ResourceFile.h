@@ -42,6 +42,11 @@ public:
     // folder + name.
     static CSkinString GetArchivePath();
 
+    // The bytes of an executable resource of a module, which stay mapped while the module is loaded;
+    // false when it is missing, cannot be loaded or is empty.
+    static bool FindModuleResource(HMODULE hModule, LPCTSTR pstrName, LPCTSTR pstrType, const BYTE*& pData,
+                                   DWORD& dwSize);
+
     // Valid until the next Load or the destruction of this object; null when nothing is loaded.
     const BYTE* GetData() const { return m_pData.get(); }
     DWORD GetSize() const { return m_dwSize; }

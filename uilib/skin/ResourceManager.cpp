@@ -31,11 +31,6 @@ void AddPath(CStdStringPtrMap& map, LPCTSTR id, LPCTSTR path)
     if (map.Insert(id, stored.get())) static_cast<void>(stored.release());
 }
 
-bool IsInlineMarkup(STRINGorID xml)
-{
-    return !xml.IsId() && xml.m_lpstr != nullptr && xml.m_lpstr[0] == L'<';
-}
-
 }  // namespace
 
 CResourceManager* CResourceManager::GetInstance()
@@ -59,20 +54,7 @@ CResourceManager::~CResourceManager()
 
 bool CResourceManager::LoadDocument(STRINGorID xml, LPCTSTR lpszType)
 {
-    if (lpszType != nullptr) {
-        const HMODULE hModule = CPaintManagerUI::GetResourceDll();
-        const HRSRC hResource = ::FindResourceW(hModule, xml.m_lpstr, lpszType);
-        if (hResource == nullptr) return false;
-        const HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
-        const DWORD dwSize = ::SizeofResource(hModule, hResource);
-        const void* pData = hGlobal != nullptr ? ::LockResource(hGlobal) : nullptr;
-        const bool bLoaded = pData != nullptr && m_xml.load_buffer(pData, dwSize);
-        if (hGlobal != nullptr) ::FreeResource(hGlobal);
-        return bLoaded;
-    }
-    // An integer identifier names nothing but an executable resource.
-    if (xml.IsId() || xml.m_lpstr == nullptr) return false;
-    return IsInlineMarkup(xml) ? m_xml.load_string(xml.m_lpstr) : m_xml.load_file(xml.m_lpstr);
+    return m_xml.load_source(xml, lpszType, CPaintManagerUI::GetResourceDll());
 }
 
 bool CResourceManager::LoadResource(STRINGorID xml, LPCTSTR lpszType)

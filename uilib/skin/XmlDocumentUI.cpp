@@ -538,6 +538,18 @@ bool CXmlDocumentUI::load_string(LPCTSTR pstrContents)
     return Adopt(m_pDocument->load_string(Text(pstrContents), pugi::parse_full));
 }
 
+bool CXmlDocumentUI::load_source(STRINGorID source, LPCTSTR pstrType, HMODULE hModule)
+{
+    if (pstrType != nullptr) {
+        const BYTE* pData = nullptr;
+        DWORD dwSize = 0;
+        return CResourceFile::FindModuleResource(hModule, source.m_lpstr, pstrType, pData, dwSize) &&
+               load_buffer(pData, dwSize);
+    }
+    if (source.IsId() || source.m_lpstr == nullptr) return false;
+    return source.m_lpstr[0] == L'<' ? load_string(source.m_lpstr) : load_file(source.m_lpstr);
+}
+
 bool CXmlDocumentUI::save_file(LPCTSTR pstrPath) const
 {
     if (pstrPath == nullptr) return false;

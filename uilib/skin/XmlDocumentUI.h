@@ -5,6 +5,7 @@
 #include "core/SkinGeometry.h"
 #include "core/SkinString.h"
 #include "core/UIDefines.h"
+#include "skin/StringOrId.h"
 
 #include <memory>
 
@@ -188,6 +189,9 @@ public:
     bool load_buffer(const void* pContents, size_t nSize);
     // Parses a UTF-16 text up to its terminator.
     bool load_string(LPCTSTR pstrContents);
+    // An executable resource of the module (pstrType set); otherwise inline markup beginning with "<" or
+    // a file of the resource source. An integer identifier without a type names nothing.
+    bool load_source(STRINGorID source, LPCTSTR pstrType, HMODULE hModule);
     // The text of the last failed load: one of the reading errors of load_file ("Error opening file",
     // "File is empty", "File too large", "Could not read file", "Error opening zip file", "Could not find
     // ziped file", "Could not unzip file") or the parser's description. Empty before any failure.
