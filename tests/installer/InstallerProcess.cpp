@@ -10,12 +10,22 @@ std::wstring g_installerPath;
 
 }  // namespace
 
+std::wstring WindowsPathOf(const std::string& unixPath)
+{
+    std::wstring path = L"Z:";
+    for (const char ch : unixPath)
+        path += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
+    return path;
+}
+
 void SetInstallerPath(const std::string& unixPath)
 {
-    // Wine maps the Unix root to drive Z:.
-    g_installerPath = L"Z:";
-    for (const char ch : unixPath)
-        g_installerPath += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
+    g_installerPath = WindowsPathOf(unixPath);
+}
+
+void SetInstallerWindowsPath(const std::wstring& path)
+{
+    g_installerPath = path;
 }
 
 const std::wstring& InstallerPath()

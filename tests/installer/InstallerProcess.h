@@ -5,8 +5,12 @@
 
 #include <string>
 
+// The Windows path Wine gives a Unix path (drive Z:).
+std::wstring WindowsPathOf(const std::string& unixPath);
 // The path of the installer comes from the test's command line (a Unix path under Wine).
 void SetInstallerPath(const std::string& unixPath);
+// A copy of the installer somewhere else.
+void SetInstallerWindowsPath(const std::wstring& path);
 const std::wstring& InstallerPath();
 
 class CInstallerProcess {
@@ -19,6 +23,7 @@ public:
     // A visible top-level window of that class of the installer, or null after a time-out.
     HWND WaitForWindow(LPCWSTR pszClass, DWORD timeoutMs = 30000) const;
     bool WaitForExit(DWORD* pExitCode, DWORD timeoutMs = 30000) const;
+    DWORD ProcessId() const { return m_dwProcessId; }
 
 private:
     SkinUI::CKernelHandle m_hProcess;

@@ -1,0 +1,117 @@
+// The installer started from a folder that also holds libraries named like system libraries it loads (a
+// download folder, say) takes every one of them from the system folder.
+#include "InstallerProcess.h"
+#include "StandinPeer.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Libraries named in VEXMORA_PLANTED_PREFERRED (a comma-separated list) are those the installer loads while
+// it runs, by its own code or by the libraries it uses; the test's environment tells Wine to prefer them
+// from the program's folder (WINEDLLOVERRIDES "<names>=n,b"), as Windows does for every library that is
+// not on its list of known ones. Wine takes that setting from the environment the test was started with.
+// Wine's own user32 imports these while the process starts, before the installer's first instruction, so
+// they keep Wine's order (its own first); Windows takes imm32 from its list of known libraries and its
+// user32 does not import version.
+// Not planted: libraries Wine's own system libraries load on first use through their delay-load tables,
+// which in Wine ignore the program's search setting (Windows applies it to those loads too): crypt32 and
+// bcrypt (secur32, crypt32), dhcpcsvc (winhttp); and shcore, which Wine's shell32 forwards to at start.
+constexpr const char* kPlantedOnly[] = {"imm32", "version"};
+// Loaded only once the wizard is up and has asked the service; the test waits for them before it looks.
+constexpr const wchar_t* kLoadedLater[] = {L"crypt32.dll",  L"gdiplus.dll", L"msimg32.dll", L"oleacc.dll",
+                                           L"riched20.dll", L"secur32.dll", L"winhttp.dll"};
+
+std::wstring Lower(std::wstring strText)
+{
+    std::transform(strText.begin(), strText.end(), strText.begin(), [](wchar_t ch) { return std::towlower(ch); });
+    return strText;
+}
+
+// The full paths of every module of the process, in lower case.
+std::vector<std::wstring> ModulesOf(DWORD dwProcessId)
+{
+    std::vector<std::wstring> aModules;
+    const SkinUI::CFileHandle hSnapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, dwProcessId));
+    if (!hSnapshot) return aModules;
+    MODULEENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = ::Module32FirstW(hSnapshot.Get(), &entry); bMore;
+         bMore = ::Module32NextW(hSnapshot.Get(), &entry))
+        aModules.push_back(Lower(entry.szExePath));
+    return aModules;
+}
+
+bool HasAll(const std::vector<std::wstring>& aModules)
+{
+    return std::all_of(std::begin(kLoadedLater), std::end(kLoadedLater), [&](const wchar_t* pszName) {
+        return std::any_of(aModules.begin(), aModules.end(), [&](const std::wstring& strPath) {
+            return std::filesystem::path(strPath).filename() == pszName;
+        });
+    });
+}
+
+std::string Environment(const char* pszName)
+{
+    char szValue[1024] = {};
+    const DWORD nLength = ::GetEnvironmentVariableA(pszName, szValue, sizeof(szValue));
+    return nLength < sizeof(szValue) ? std::string(szValue, nLength) : std::string();
+}
+
+std::vector<std::string> CommaSeparated(const std::string& strList)
+{
+    std::vector<std::string> aItems;
+    for (size_t nStart = 0; nStart < strList.size();) {
+        const size_t nEnd = std::min(strList.find(',', nStart), strList.size());
+        aItems.push_back(strList.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    return aItems;
+}
+
+TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
+{
+    ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
+    const std::string strInstaller = Environment("VEXMORA_INSTALLER");
+    const std::string strPlanted = Environment("VEXMORA_PLANTED_LIBRARY");
+    ASSERT_FALSE(strInstaller.empty());
+    ASSERT_FALSE(strPlanted.empty());
+
+    CTempFolder folder;
+    std::vector<std::string> aPlanted = CommaSeparated(Environment("VEXMORA_PLANTED_PREFERRED"));
+    ASSERT_FALSE(aPlanted.empty());
+    EXPECT_NE(Environment("WINEDLLOVERRIDES").find(Environment("VEXMORA_PLANTED_PREFERRED") + "=n,b"),
+              std::string::npos);
+    aPlanted.insert(aPlanted.end(), std::begin(kPlantedOnly), std::end(kPlantedOnly));
+    for (const std::string& strName : aPlanted)
+        std::filesystem::copy_file(WindowsPathOf(strPlanted), folder.Path() / (strName + ".dll"));
+    std::filesystem::copy_file(WindowsPathOf(strInstaller), folder.Path() / L"VexmoraSetup.exe");
+    SetInstallerWindowsPath(folder.File(L"VexmoraSetup.exe"));
+
+    CInstallerProcess installer;
+    ASSERT_TRUE(installer.Start());
+    const HWND hWnd = installer.WaitForMainWindow();
+    ASSERT_NE(hWnd, nullptr);
+    // Accessibility clients are what make the wizard load its accessibility library.
+    DWORD_PTR dwResult = 0;
+    ::SendMessageTimeoutW(hWnd, WM_GETOBJECT, 0, OBJID_CLIENT, SMTO_BLOCK, 10000, &dwResult);
+    std::vector<std::wstring> aModules;
+    for (int nWaited = 0; nWaited < 60000 && !HasAll(aModules = ModulesOf(installer.ProcessId())); nWaited += 100)
+        ::Sleep(100);
+    EXPECT_TRUE(HasAll(aModules)) << "the wizard did not get as far as loading every library checked";
+
+    // A planted library that was loaded ran its entry point, which leaves its marker (module lists name
+    // Wine's own libraries after the file found first, so they cannot tell).
+    for (const std::string& strName : aPlanted)
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / (strName + ".dll.loaded"))) << strName;
+}
+
+}  // namespace
