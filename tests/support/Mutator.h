@@ -109,7 +109,7 @@ public:
     void MutateText(std::string& text, const std::vector<std::string>& tokens,
                     const std::vector<std::string>& others = {}, size_t nMaxEdits = 3)
     {
-        for (size_t n = 1 + Below(nMaxEdits); n > 0; --n) {
+        for (size_t n = Below(2) == 0 ? 1 : 1 + Below(nMaxEdits); n > 0; --n) {
             switch (Below(8)) {
                 case 0:
                     MutateBytesOnce(text, others);
