@@ -213,6 +213,19 @@ TEST(ImageDecode, SvgSizeScaleAndFill)
     EXPECT_EQ(PixelOf(*filled, 8, 4), G);
 }
 
+// A dashed stroke along a path billions of units long once took the rasteriser hours, dash by dash;
+// such a stroke is drawn solid now.
+TEST(ImageDecode, SvgDashedStrokeOfAnOutsizedPathIsDrawnSolid)
+{
+    const TBytes svg = Text(
+        "<svg width='20' height='20'><polyline points='0,10 20,10 20,4294967296' stroke='#00ff00' stroke-width='4'"
+        " fill='none' stroke-dasharray='2 1'/></svg>");
+    const TImagePtr image = Decode(svg);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelOf(*image, 2, 10), G);
+    EXPECT_EQ(PixelOf(*image, 10, 10), G);
+}
+
 TEST(ImageDecode, MutatedInputNeverCrashes)
 {
     const TBytes seeds[] = {
