@@ -65,9 +65,10 @@ std::vector<std::string> JsonTokens()
     return tokens;
 }
 
+// The scheme is matched without case, as addresses are.
 bool IsHttps(const CUrlBuffer& url)
 {
-    return std::wcsncmp(url.Get(), L"https://", 8) == 0;
+    return _wcsnicmp(url.Get(), L"https://", 8) == 0;
 }
 
 bool IsJsonObject(const std::string& strText)
