@@ -1,4 +1,6 @@
 // Image decoding, descriptor parsing and image drawing, checked on 32-bit pixel buffers.
+#include "../support/MutationWatch.h"
+#include "../support/Mutator.h"
 #include "core/Handles.h"
 #include "core/PaintManagerUI.h"
 #include "render/DrawInfo.h"
@@ -13,7 +15,6 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,23 +214,73 @@ TEST(ImageDecode, SvgSizeScaleAndFill)
     EXPECT_EQ(PixelOf(*filled, 8, 4), G);
 }
 
-TEST(ImageDecode, MutatedInputNeverCrashes)
+// A dashed stroke along a path billions of units long once took the rasteriser hours, dash by dash;
+// such a stroke is drawn solid now.
+TEST(ImageDecode, SvgDashedStrokeOfAnOutsizedPathIsDrawnSolid)
 {
-    const TBytes seeds[] = {
-        Png(3, 3, std::vector<DWORD>(9, 0x80FF8040)),
-        Text("<svg width='20' height='20'><path d='M0 0 L20 0 L10 20 Z' fill='red'/></svg>"),
-    };
-    std::mt19937 random(7);
+    const TBytes svg = Text(
+        "<svg width='20' height='20'><polyline points='0,10 20,10 20,4294967296' stroke='#00ff00' stroke-width='4'"
+        " fill='none' stroke-dasharray='2 1'/></svg>");
+    const TImagePtr image = Decode(svg);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelOf(*image, 2, 10), G);
+    EXPECT_EQ(PixelOf(*image, 10, 10), G);
+}
+
+std::string AsString(const TBytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Decodes every mutated input of a format; returns how many decoded.
+int DecodeMutated(const char* pszFormat, unsigned seed, const std::vector<std::string>& samples, bool bText)
+{
+    std::vector<std::string> tokens = mutation::MarkupTokens();
+    for (const char* token : {"<svg width='9999999' height='1'>", "<g transform='scale(1e30)'>", "</g>",
+                              "stroke-width='-5'", "<path d='M0 0 C1e9 1e9 -1e9 1 0 0 Z'/>", "<circle r='-1'/>",
+                              "fill='url(#g)'", "viewBox='0 0 0 0'", "d='", "L", "Q", "A 1 1 0 1 1", "Z", "#g"})
+        tokens.push_back(token);
+    mutation::CMutationWatch watch(pszFormat, seed);
     int decoded = 0;
-    for (int i = 0; i < 2000; ++i) {
-        TBytes bytes = seeds[i % 2];
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits; ++e)
-            bytes[random() % bytes.size()] = static_cast<BYTE>(random());
-        if (random() % 4 == 0) bytes.resize(random() % bytes.size());
-        decoded += Decode(bytes) != nullptr;
+    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+        watch.Begin(i);
+        mutation::CMutator mutator(seed, static_cast<unsigned>(i));
+        std::string bytes = samples[static_cast<size_t>(i) % samples.size()];
+        if (bText)
+            mutator.MutateText(bytes, tokens, samples);
+        else
+            mutator.MutateBytes(bytes, samples);
+        const TImagePtr image =
+            Decode(TBytes(bytes.begin(), bytes.end()), 0, i % 7 == 0 ? 40 : 0, 0, 0, i % 5 == 0 ? 250 : 100);
+        decoded += image != nullptr;
     }
-    EXPECT_GT(decoded, 0);
+    return decoded;
+}
+
+TEST(ImageDecode, MutatedPngNeverCrashes)
+{
+    std::vector<DWORD> gradient(16 * 12);
+    for (size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = 0x01030507u * static_cast<DWORD>(i) | 0x40000000u;
+    const std::vector<std::string> samples = {AsString(Png(3, 3, std::vector<DWORD>(9, 0x80FF8040))),
+                                              AsString(Png(16, 12, gradient)),
+                                              AsString(Png(1, 40, std::vector<DWORD>(40, R)))};
+    EXPECT_GT(DecodeMutated("png", mutation::BaseSeed(7), samples, false), 0);
+}
+
+TEST(ImageDecode, MutatedSvgNeverCrashes)
+{
+    const std::vector<std::string> samples = {
+        "<svg width='20' height='20'><path d='M0 0 L20 0 L10 20 Z' fill='red'/></svg>",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='16' viewBox='0 0 64 32'>\n"
+        "<defs><linearGradient id='g'><stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='blue'/>"
+        "</linearGradient></defs>\n<g transform='translate(2,2) rotate(10)'>\n"
+        "<rect x='1' y='1' width='40' height='20' rx='4' fill='url(#g)' stroke='#000' stroke-width='2'/>\n"
+        "<circle cx='50' cy='16' r='10' fill-opacity='0.5'/>\n"
+        "<polyline points='0,0 10,30 20,0 30,30' stroke='green' fill='none' stroke-dasharray='2 1'/>\n"
+        "<path d='M5 5 C 10 30 30 -10 60 28 Q 40 40 5 5 A 5 5 0 0 1 20 20 z'/>\n</g></svg>",
+    };
+    EXPECT_GT(DecodeMutated("svg", mutation::BaseSeed(8), samples, true), 0);
 }
 
 TEST(DrawInfo, ParseTable)
@@ -525,30 +576,27 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
         L"file='nine.png' xtiled='true' ytiled='true' align='center' valign='bottom' padding='1,2,3,4'",
         L"res='nine.png' mask='#FFFF0000' dest='0,0,30,30' align='right' valign='vcenter' fade='0'",
     };
-    const wchar_t alphabet[] = L"'= ,-0123456789#xfilesourcnpg.aFF";
-    std::mt19937 random(23);
+    std::vector<std::string> tokens = mutation::MarkupTokens();
+    for (const char* token :
+         {"file=", "res=", "restype=", "source=", "corner=", "dest=", "fade=", "hole=", "mask=", "xtiled=", "ytiled=",
+          "align=", "valign=", "padding=", "'nine.png'", "'", "\\", "nine.png"})
+        tokens.push_back(token);
+    const unsigned seed = mutation::BaseSeed(23);
+    mutation::CMutationWatch watch("descriptor", seed);
     CPaintManagerUI manager;
     CSurface s(24, 24);
     int drawn = 0;
-    for (int i = 0; i < 3000; ++i) {
-        std::wstring text = seeds[i % 3];
-        const int edits = 1 + static_cast<int>(random() % 4);
-        for (int e = 0; e < edits; ++e) {
-            const size_t at = random() % (text.size() + 1);
-            const wchar_t c = alphabet[random() % (sizeof(alphabet) / sizeof(alphabet[0]) - 1)];
-            switch (random() % 3) {
-                case 0:
-                    if (at < text.size()) text[at] = c;
-                    break;
-                case 1:
-                    text.insert(at, 1, c);
-                    break;
-                default:
-                    text.erase(at, 1 + random() % 6);
-                    break;
-            }
-        }
-        const std::wstring modify = i % 5 == 0 ? seeds[(i + 1) % 3].substr(random() % seeds[(i + 1) % 3].size()) : L"";
+    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+        watch.Begin(i);
+        mutation::CMutator mutator(seed, static_cast<unsigned>(i));
+        std::string narrow(seeds[i % 3].begin(), seeds[i % 3].end());
+        mutator.MutateText(narrow, tokens);
+        // Each byte as one unit, so that every value below 256 (and the NUL) reaches the parser.
+        std::wstring text;
+        for (const char c : narrow)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        const size_t cut = mutator.Below(seeds[(i + 1) % 3].size());
+        const std::wstring modify = i % 5 == 0 ? seeds[(i + 1) % 3].substr(cut) : L"";
         TDrawInfo info;
         info.Parse(text.c_str(), modify.c_str(), &manager);
         const RECT placed = CRenderEngine::PlaceImage({2, 2, 22, 22}, info);
@@ -557,5 +605,5 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
         drawn += CRenderEngine::DrawImageString(s.DC(), &manager, {2, 2, 22, 22}, {0, 0, 24, 24}, text.c_str(),
                                                 modify.c_str());
     }
-    EXPECT_GT(drawn, 100);
+    EXPECT_GT(drawn, mutation::InputCount() / 30);
 }

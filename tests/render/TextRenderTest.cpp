@@ -1,4 +1,6 @@
 // Plain and markup text: measuring, tags, colours and links, read back from 32-bit pixel buffers.
+#include "../support/MutationWatch.h"
+#include "../support/Mutator.h"
 #include "core/Handles.h"
 #include "core/PaintManagerUI.h"
 #include "render/MarkupText.h"
@@ -6,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <utility>
 
@@ -162,20 +163,56 @@ TEST_F(TextRender, LinksAreRecordedAndHotTracked)
 
 TEST_F(TextRender, MalformedMarkupNeverCrashes)
 {
-    const wchar_t* seeds[] = {L"<b>bold<i>it</b></i> <c #FF00ff00>c</c>", L"{a x}link{/a}<f Arial 12 bold>f</f>",
-                              L"<i nope.png 3 1><p 5>para</p><r><b></r><s>sel</s><y 40>"};
-    std::mt19937 random(11);
-    const wchar_t alphabet[] = L"<>{}/abcfinprsuxy #0123456789 \n";
-    for (int i = 0; i < 3000; ++i) {
-        std::wstring text = seeds[i % 3];
-        const int edits = 1 + static_cast<int>(random() % 5);
-        for (int e = 0; e < edits; ++e)
-            text[random() % text.size()] = alphabet[random() % (sizeof(alphabet) / 2 - 1)];
-        RECT rc = {0, 0, 40 + static_cast<LONG>(random() % 200), kHeight};
+    const std::wstring seeds[] = {L"<b>bold<i>it</b></i> <c #FF00ff00>c</c>", L"{a x}link{/a}<f Arial 12 bold>f</f>",
+                                  L"<i nope.png 3 1><p 5>para</p><r><b></r><s>sel</s><y 40>"};
+    std::vector<std::string> tokens = mutation::MarkupTokens();
+    for (const char* token : {"<b>",
+                              "</b>",
+                              "<i>",
+                              "</i>",
+                              "<u>",
+                              "<s>",
+                              "</s>",
+                              "<n>",
+                              "<p>",
+                              "<p 5>",
+                              "</p>",
+                              "<r>",
+                              "</r>",
+                              "<y 40>",
+                              "<x 10>",
+                              "<c #FF00ff00>",
+                              "</c>",
+                              "<f Arial 12 bold>",
+                              "<f 2>",
+                              "</f>",
+                              "{a x}",
+                              "{/a}",
+                              "<a>",
+                              "</a>",
+                              "<i nope.png 3 1>",
+                              "{",
+                              "}",
+                              " ",
+                              "\n",
+                              "#"})
+        tokens.push_back(token);
+    const unsigned seed = mutation::BaseSeed(11);
+    mutation::CMutationWatch watch("markup", seed);
+    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+        watch.Begin(i);
+        mutation::CMutator mutator(seed, static_cast<unsigned>(i));
+        const std::wstring& pristine = seeds[i % 3];
+        std::string narrow(pristine.begin(), pristine.end());
+        mutator.MutateText(narrow, tokens);
+        std::wstring text;
+        for (const char c : narrow)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        RECT rc = {0, 0, 40 + static_cast<LONG>(mutator.Below(200)), kHeight};
         int links = 4;
-        CRenderEngine::DrawHtmlText(m_surface.DC(), &m_manager, rc, text.c_str(), 0xFF000000, m_rects, m_texts, links,
-                                    1,
-                                    static_cast<UINT>(random() % 2 ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS));
+        CRenderEngine::DrawHtmlText(
+            m_surface.DC(), &m_manager, rc, text.c_str(), 0xFF000000, m_rects, m_texts, links, 1,
+            static_cast<UINT>(mutator.Below(2) ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS));
         EXPECT_LE(links, 4);
     }
 }

@@ -1,9 +1,17 @@
 // Deterministic random corruptions of a real skin archive and of a skin document, fed through the ZIP
 // reader, the resource settings and the XML loader. Run under Wine's heap checking (see CMakeLists.txt):
 // every input must end in success or a documented failure, without touching memory it does not own.
-// VEXMORA_MUTATIONS sets the number of iterations of each test (2000 by default).
+// VEXMORA_MUTATIONS sets the number of inputs of each test (1000 by default; scripts/campaign.sh runs
+// the full count).
+#include "../control/ControlTestSupport.h"
+#include "../support/MutationWatch.h"
+#include "../support/Mutator.h"
 #include "SkinTestSupport.h"
+#include "core/Handles.h"
 #include "core/PaintManagerUI.h"
+#include "skin/DialogBuilder.h"
+#include "skin/LangManagerUI.h"
+#include "skin/LangPackageUI.h"
 #include "skin/ResourceManager.h"
 #include "skin/XmlDocumentUI.h"
 #include "skin/ZipArchive.h"
@@ -12,13 +20,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace skintest;
+using mutation::CMutationWatch;
+using mutation::CMutator;
 using SkinUI::CPaintManagerUI;
 using SkinUI::CXmlAttributeUI;
 using SkinUI::CXmlDocumentUI;
@@ -33,13 +44,6 @@ const size_t kCanarySize = 32;
 const DWORD kMaxExtract = 16 * 1024 * 1024;
 const char kPassword[] = "skin-key";
 
-int Iterations()
-{
-    wchar_t text[32] = {};
-    if (::GetEnvironmentVariableW(L"VEXMORA_MUTATIONS", text, 32) == 0) return 2000;
-    return std::max(1, _wtoi(text));
-}
-
 // Field positions (offset, width) of the ZIP records, for edits of lengths, sizes and offsets.
 struct TField {
     size_t offset;
@@ -50,135 +54,62 @@ const TField kCentralFields[] = {{8, 2},  {10, 2}, {16, 4}, {20, 4}, {24, 4}, {2
                                  {30, 2}, {32, 2}, {34, 2}, {38, 4}, {42, 4}};
 const TField kEndFields[] = {{4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}, {16, 4}, {20, 2}};
 
-const char* const kXmlTokens[] = {"<",
-                                  ">",
-                                  "&",
-                                  "&amp;",
-                                  "&#x0;",
-                                  "&#xFFFFFFFF;",
-                                  "<![CDATA[",
-                                  "]]>",
-                                  "<!--",
-                                  "-->",
-                                  "<?",
-                                  "?>",
-                                  "<!DOCTYPE x [",
-                                  "\"",
-                                  "'",
-                                  "=",
-                                  "</a>",
-                                  "<a b=",
-                                  "\r\n",
-                                  "\xEF\xBB\xBF",
-                                  "\xFF\xFE",
-                                  "\xFE\xFF",
-                                  "\0\0",
-                                  "\xC3",
-                                  "\xF4\x90\x80\x80",
-                                  "<Window><Window><Window>"};
+std::vector<std::string> XmlTokens()
+{
+    std::vector<std::string> tokens = mutation::MarkupTokens();
+    for (const char* token : {"</a>", "<a b=", "<Window><Window><Window>", "<Include source=\"MainFrame.xml\"/>",
+                              "<Font id=\"0\" name=\"x\" size=\"-5\"/>", "<Default name=\"Button\" value=\"",
+                              "<Style name=\"s\" value=\"", "style=\"s\" ", "<Text id=\"", "<String id=\""})
+        tokens.push_back(token);
+    return tokens;
+}
 
-class CMutator {
-public:
-    explicit CMutator(unsigned seed) : m_rng(seed) {}
+// Rewrites one length, size, offset or count field of a record found by its signature.
+void EditZipField(mutation::CMutator& mutator, std::string& bytes)
+{
+    std::vector<std::pair<size_t, const TField*>> fields;
+    const auto collect = [&](const char* signature, const TField* table, size_t count) {
+        for (size_t pos = bytes.find(signature, 0, 4); pos != std::string::npos;
+             pos = bytes.find(signature, pos + 1, 4)) {
+            for (size_t i = 0; i < count; ++i)
+                fields.emplace_back(pos, &table[i]);
+        }
+    };
+    collect("PK\x03\x04", kLocalFields, std::size(kLocalFields));
+    collect("PK\x01\x02", kCentralFields, std::size(kCentralFields));
+    collect("PK\x05\x06", kEndFields, std::size(kEndFields));
+    if (fields.empty()) return mutator.FlipBits(bytes);
+    const auto& chosen = fields[mutator.Below(fields.size())];
+    const size_t at = chosen.first + chosen.second->offset;
+    if (at + chosen.second->width > bytes.size()) return;
+    const DWORD old = chosen.second->width == 2 ? GetWord(bytes, at) : GetDword(bytes, at);
+    const DWORD values[] = {0,
+                            1,
+                            old + 1,
+                            old - 1,
+                            old * 2,
+                            old / 2,
+                            0xFFFF,
+                            0xFFFFFFFF,
+                            DWORD(bytes.size()),
+                            DWORD(mutator.Next()),
+                            old + DWORD(mutator.Below(64))};
+    const DWORD value = values[mutator.Below(std::size(values))];
+    if (chosen.second->width == 2)
+        PutWord(bytes, at, WORD(value));
+    else
+        PutDword(bytes, at, value);
+}
 
-    size_t Below(size_t n) { return n == 0 ? 0 : size_t(m_rng()) % n; }
-
-    void FlipBytes(std::string& bytes)
-    {
-        if (bytes.empty()) return;
-        for (size_t n = 1 + Below(8); n > 0; --n)
-            bytes[Below(bytes.size())] ^= char(1 + Below(255));
-    }
-
-    void Truncate(std::string& bytes) { bytes.resize(Below(bytes.size())); }
-
-    // Rewrites one length, size, offset or count field of a record found by its signature.
-    void EditZipField(std::string& bytes)
-    {
-        std::vector<std::pair<size_t, const TField*>> fields;
-        const auto collect = [&](const char* signature, const TField* table, size_t count) {
-            for (size_t pos = bytes.find(signature, 0, 4); pos != std::string::npos;
-                 pos = bytes.find(signature, pos + 1, 4)) {
-                for (size_t i = 0; i < count; ++i)
-                    fields.emplace_back(pos, &table[i]);
-            }
-        };
-        collect("PK\x03\x04", kLocalFields, std::size(kLocalFields));
-        collect("PK\x01\x02", kCentralFields, std::size(kCentralFields));
-        collect("PK\x05\x06", kEndFields, std::size(kEndFields));
-        if (fields.empty()) return FlipBytes(bytes);
-        const auto& chosen = fields[Below(fields.size())];
-        const size_t at = chosen.first + chosen.second->offset;
-        if (at + chosen.second->width > bytes.size()) return;
-        const DWORD old = chosen.second->width == 2 ? GetWord(bytes, at) : GetDword(bytes, at);
-        const DWORD values[] = {0,
-                                1,
-                                old + 1,
-                                old - 1,
-                                old * 2,
-                                old / 2,
-                                0xFFFF,
-                                0xFFFFFFFF,
-                                DWORD(bytes.size()),
-                                DWORD(m_rng()),
-                                old + DWORD(Below(64))};
-        const DWORD value = values[Below(std::size(values))];
-        if (chosen.second->width == 2)
-            PutWord(bytes, at, WORD(value));
+void MutateArchive(mutation::CMutator& mutator, std::string& bytes)
+{
+    for (size_t n = 1 + mutator.Below(3); n > 0; --n) {
+        if (mutator.Below(2) == 0)
+            mutator.MutateBytes(bytes, {}, 1);
         else
-            PutDword(bytes, at, value);
+            EditZipField(mutator, bytes);
     }
-
-    void MutateArchive(std::string& bytes)
-    {
-        for (size_t n = 1 + Below(3); n > 0; --n) {
-            switch (Below(4)) {
-                case 0:
-                    FlipBytes(bytes);
-                    break;
-                case 1:
-                    Truncate(bytes);
-                    break;
-                default:
-                    EditZipField(bytes);
-                    break;
-            }
-        }
-    }
-
-    // Mostly one change, so that a good share of the documents still parse and get walked.
-    void MutateDocument(std::string& bytes)
-    {
-        for (size_t n = Below(4) == 0 ? 2 : 1; n > 0; --n) {
-            switch (Below(5)) {
-                case 0:
-                    FlipBytes(bytes);
-                    break;
-                case 1:
-                    Truncate(bytes);
-                    break;
-                case 2: {
-                    const char* token = kXmlTokens[Below(std::size(kXmlTokens))];
-                    const size_t length = token[0] == '\0' ? 2 : std::char_traits<char>::length(token);
-                    bytes.insert(Below(bytes.size() + 1), token, length);
-                    break;
-                }
-                case 3:
-                    bytes.erase(Below(bytes.size() + 1), Below(64));
-                    break;
-                default: {
-                    const size_t from = Below(bytes.size() + 1);
-                    const std::string span = bytes.substr(from, Below(256));
-                    bytes.insert(Below(bytes.size() + 1), span);
-                    break;
-                }
-            }
-        }
-    }
-
-private:
-    std::mt19937 m_rng;
-};
+}
 
 struct TStats {
     int opened = 0;
@@ -298,6 +229,22 @@ std::string EncryptedFixture()
     return BuildZip(entries).bytes;
 }
 
+// A file of the installer's own skin folder, a valid sample of what the product reads.
+std::string InstallerSkinFile(const char* pszName)
+{
+    std::ifstream file(std::string("Z:") + VEXMORA_SKIN_SOURCE + "/" + pszName, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Makes a plain control of every element name the library does not know, so that mutated names are
+// built (and painted) too instead of ending in a message box.
+class CAnyControlCallback : public SkinUI::IDialogBuilderCallback {
+public:
+    SkinUI::CControlUI* CreateControl(LPCTSTR) override { return new SkinUI::CControlUI; }
+};
+
 class MutationTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -313,13 +260,16 @@ TEST_F(MutationTest, CorruptedArchivesFailCleanly)
     const std::string encrypted = EncryptedFixture();
     CTempFolder folder;
     TStats stats;
-    const int iterations = Iterations();
+    const int iterations = mutation::InputCount();
+    const unsigned seed = mutation::BaseSeed(0x5A01);
+    CMutationWatch watch("skin-zip", seed);
     for (int i = 0; i < iterations; ++i) {
-        SCOPED_TRACE("iteration " + std::to_string(i));
-        CMutator mutator{unsigned(i)};
+        watch.Begin(i);
+        SCOPED_TRACE(CMutationWatch::Current());
+        CMutator mutator(seed, unsigned(i));
         const bool bEncrypted = i % 4 == 3;
         std::string bytes = bEncrypted ? encrypted : plain;
-        mutator.MutateArchive(bytes);
+        MutateArchive(mutator, bytes);
         const char* password = bEncrypted ? kPassword : nullptr;
 
         SkinUI::CZipArchiveHandle hZip(SkinUI::OpenZipArchive(bytes.data(), DWORD(bytes.size()), password));
@@ -351,12 +301,16 @@ TEST_F(MutationTest, CorruptedDocumentsFailCleanly)
 {
     const std::string pristine = FixtureMainFrameXml();
     TStats stats;
-    const int iterations = Iterations();
+    const std::vector<std::string> tokens = XmlTokens();
+    const int iterations = mutation::InputCount();
+    const unsigned seed = mutation::BaseSeed(0x5A02);
+    CMutationWatch watch("skin-xml", seed);
     for (int i = 0; i < iterations; ++i) {
-        SCOPED_TRACE("iteration " + std::to_string(i));
-        CMutator mutator(unsigned(i) + 0x10000);
+        watch.Begin(i);
+        SCOPED_TRACE(CMutationWatch::Current());
+        CMutator mutator(seed, unsigned(i));
         std::string bytes = pristine;
-        mutator.MutateDocument(bytes);
+        mutator.MutateText(bytes, tokens);
         CXmlDocumentUI doc;
         if (doc.load_buffer(bytes.data(), bytes.size())) {
             ++stats.loaded;
@@ -376,6 +330,84 @@ TEST_F(MutationTest, CorruptedDocumentsFailCleanly)
     ReportDocuments(stats);
     EXPECT_GT(stats.loaded, 0);
     EXPECT_GT(stats.parseErrors, 0);
+}
+
+TEST_F(MutationTest, CorruptedSkinsBuildAndPaint)
+{
+    const std::vector<std::string> samples = {InstallerSkinFile("MainFrame.xml"), InstallerSkinFile("MsgWnd.xml"),
+                                              InstallerSkinFile("msg.xml"), FixtureMainFrameXml()};
+    ASSERT_GT(samples[0].size(), 1000u);
+    const std::vector<std::string> tokens = XmlTokens();
+    CTempFolder folder;
+    CPaintManagerUI::SetResourcePath(folder.Path().c_str());
+    CAnyControlCallback callback;
+    SkinUI::CMemoryDCHandle hDC(::CreateCompatibleDC(nullptr));
+    SkinUI::CBitmapHandle hBitmap(::CreateBitmap(200, 150, 1, 32, nullptr));
+    ::SelectObject(hDC.Get(), hBitmap.Get());
+    int built = 0;
+    const int iterations = mutation::InputCount();
+    const unsigned seed = mutation::BaseSeed(0x5A03);
+    CMutationWatch watch("skin-build", seed);
+    for (int i = 0; i < iterations; ++i) {
+        watch.Begin(i);
+        CMutator mutator(seed, unsigned(i));
+        std::string bytes = samples[i % samples.size()];
+        mutator.MutateText(bytes, tokens, samples);
+        folder.Write(L"Mutated.xml", bytes);
+        ControlTest::CTestWindow window;
+        SkinUI::CDialogBuilder builder;
+        SkinUI::CControlUI* const pRoot = builder.Create(L"Mutated.xml", nullptr, &callback, &window.manager);
+        if (pRoot == nullptr) continue;
+        ++built;
+        ASSERT_TRUE(window.manager.AttachDialog(pRoot)) << CMutationWatch::Current();
+        pRoot->SetPos({0, 0, 200, 150});
+        pRoot->Paint(hDC.Get(), {0, 0, 200, 150}, nullptr);
+    }
+    std::printf("%d of %d corrupted skins built\n", built, iterations);
+    EXPECT_GT(built, iterations / 10);
+}
+
+TEST_F(MutationTest, CorruptedLanguageFilesFailCleanly)
+{
+    const std::vector<std::string> tables = {InstallerSkinFile("Lang/English/StringTable.lng"),
+                                             InstallerSkinFile("Lang/ChineseSimplified/StringTable.lng")};
+    const std::vector<std::string> packages = {
+        InstallerSkinFile("Lang/English/MainFrame.lng"), InstallerSkinFile("Lang/ChineseSimplified/MainFrame.lng"),
+        InstallerSkinFile("Lang/English/MsgWnd.lng"), InstallerSkinFile("Lang/ChineseSimplified/MsgWnd.lng")};
+    ASSERT_GT(packages[0].size(), 100u);
+    const std::vector<std::string> tokens = XmlTokens();
+    CTempFolder folder;
+    CPaintManagerUI::SetResourcePath(folder.Path().c_str());
+    size_t textRead = 0;
+    const int iterations = mutation::InputCount();
+    const unsigned seed = mutation::BaseSeed(0x5A04);
+    CMutationWatch watch("language", seed);
+    for (int i = 0; i < iterations; ++i) {
+        watch.Begin(i);
+        CMutator mutator(seed, unsigned(i));
+        std::string table = tables[i % tables.size()];
+        std::string package = packages[i % packages.size()];
+        mutator.MutateText(i % 2 == 0 ? table : package, tokens, i % 2 == 0 ? tables : packages);
+        folder.Write(L"Lang\\Mutated\\StringTable.lng", table);
+        folder.Write(L"Lang\\Mutated\\MainFrame.lng", package);
+        SkinUI::CLangManagerUI::SetLanguage(L"Lang\\Mutated", L"mu");
+        SkinUI::CLangManagerUI languages;
+        const SkinUI::CLangPackageUI* const pPackage = languages.AddPackage(L"MainFrame.xml");
+        SkinUI::CLangPackageUI inline_package;
+        const std::wstring text = Widen(package);
+        if (!text.empty() && text[0] == L'<') inline_package.LoadResource(text.c_str());
+        for (int id = -1; id < 64; ++id) {
+            textRead +=
+                wcslen(SkinUI::CLangManagerUI::GetString(id)) + wcslen(SkinUI::CLangManagerUI::GetStringExtra(id));
+            textRead += wcslen(inline_package.GetText(id)) + wcslen(inline_package.GetToolTip(id));
+            if (pPackage != nullptr)
+                textRead += wcslen(pPackage->GetText(id)) + wcslen(pPackage->GetToolTip(id)) +
+                            wcslen(pPackage->GetTipValue(id));
+        }
+    }
+    SkinUI::CLangManagerUI::SetLanguage(L"", L"");
+    std::printf("%zu characters of corrupted language files read\n", textRead);
+    EXPECT_GT(textRead, 0u);
 }
 
 }  // namespace

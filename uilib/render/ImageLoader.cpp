@@ -97,6 +97,33 @@ bool IsAcceptableSize(double cx, double cy)
     return cx >= 1 && cy >= 1 && cx <= CImageLoader::kMaxSide && cy <= CImageLoader::kMaxSide;
 }
 
+// The rasteriser walks a dashed stroke dash by dash; a shape that would take more dashes than this is
+// stroked solid, so that an outsized path or a tiny pattern cannot keep it busy for hours.
+constexpr double kMaxDashes = 65536;
+
+// The length of the control polygon, at least that of the outline it describes.
+double OutlineBound(const NSVGshape& shape)
+{
+    double length = 0;
+    for (const NSVGpath* path = shape.paths; path; path = path->next) {
+        for (int i = 0; i + 1 < path->npts; ++i)
+            length += std::hypot(path->pts[2 * i + 2] - path->pts[2 * i], path->pts[2 * i + 3] - path->pts[2 * i + 1]);
+    }
+    return length;
+}
+
+void LimitDashes(NSVGimage& svg)
+{
+    for (NSVGshape* shape = svg.shapes; shape; shape = shape->next) {
+        double pattern = 0;
+        for (int i = 0; i < shape->strokeDashCount; ++i)
+            pattern += std::fabs(shape->strokeDashArray[i]);
+        // Written so that an infinite or undefined count drops the dashes too.
+        if (shape->strokeDashCount > 0 && !(OutlineBound(*shape) / pattern * shape->strokeDashCount <= kMaxDashes))
+            shape->strokeDashCount = 0;
+    }
+}
+
 bool DecodeSvg(const BYTE* pData, DWORD dwSize, int width, int height, DWORD fillColor, int nScale, TRgbaImage& image)
 {
     // The parser writes into its input and needs a terminating zero.
@@ -105,6 +132,7 @@ bool DecodeSvg(const BYTE* pData, DWORD dwSize, int width, int height, DWORD fil
     const std::unique_ptr<NSVGimage, TSvgImageFree> svg(nsvgParse(text.data(), "px", 96.0f));
     if (!svg || !std::isfinite(svg->width) || !std::isfinite(svg->height)) return false;
     if (svg->width <= 0 || svg->height <= 0) return false;
+    LimitDashes(*svg);
     if (fillColor != 0) {
         for (NSVGshape* shape = svg->shapes; shape; shape = shape->next) {
             if (shape->fill.type == NSVG_PAINT_COLOR && shape->fill.color != 0)

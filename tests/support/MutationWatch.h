@@ -1,0 +1,126 @@
+// Watches a mutation run of one format: names the input being read when the process crashes or aborts,
+// ends the process when one input takes longer than its deadline, and prints the run's figures.
+// Lines start with "[mutation]": "CRASH ..." and "HANG ..." carry the format, seed and index that
+// reproduce the input; the closing line gives the inputs tried and the time taken.
+#pragma once
+
+#include "core/Handles.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace mutation {
+
+class CMutationWatch {
+public:
+    CMutationWatch(const char* pszFormat, unsigned seed, DWORD dwDeadlineMs = 10000)
+        : m_format(pszFormat),
+          m_seed(seed),
+          m_dwDeadlineMs(dwDeadlineMs),
+          m_hBeat(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_tStart(std::chrono::steady_clock::now())
+    {
+        Describe(-1);
+        m_pHandler = ::AddVectoredExceptionHandler(1, &OnException);
+        m_pPreviousAbort = std::signal(SIGABRT, &OnAbort);
+        m_watchdog = std::thread([this] { Watch(); });
+    }
+    ~CMutationWatch()
+    {
+        m_bStop = true;
+        ::SetEvent(m_hBeat.Get());
+        m_watchdog.join();
+        std::signal(SIGABRT, m_pPreviousAbort);
+        ::RemoveVectoredExceptionHandler(m_pHandler);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
+        std::printf("[mutation] format=%s seed=%u inputs=%d crashes=0 hangs=0 seconds=%.1f\n", m_format.c_str(), m_seed,
+                    m_nInputs, seconds);
+        std::fflush(stdout);
+    }
+    CMutationWatch(const CMutationWatch&) = delete;
+    CMutationWatch& operator=(const CMutationWatch&) = delete;
+
+    // The input of this index is read from now on; its deadline starts.
+    void Begin(int index)
+    {
+        Describe(index);
+        ++m_nInputs;
+        ::SetEvent(m_hBeat.Get());
+    }
+
+    // "format=... seed=... index=...", for the messages of the test's own checks.
+    static std::string Current() { return s_szCurrent; }
+
+private:
+    void Describe(int index)
+    {
+        std::snprintf(s_szCurrent, sizeof(s_szCurrent), "format=%s seed=%u index=%d", m_format.c_str(), m_seed, index);
+    }
+
+    void Watch()
+    {
+        for (;;) {
+            const DWORD dwWait = ::WaitForSingleObject(m_hBeat.Get(), m_dwDeadlineMs);
+            if (m_bStop) return;
+            if (dwWait == WAIT_TIMEOUT) {
+                Report("HANG");
+                ::TerminateProcess(::GetCurrentProcess(), 3);
+            }
+        }
+    }
+
+    // Written straight to the error handle: the process may be short of stack or of a sound heap.
+    static void Report(const char* pszWhat)
+    {
+        char line[256];
+        const int n = std::snprintf(line, sizeof(line), "\n[mutation] %s %s\n", pszWhat, s_szCurrent);
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+    }
+
+    static LONG CALLBACK OnException(EXCEPTION_POINTERS* pInfo)
+    {
+        switch (pInfo->ExceptionRecord->ExceptionCode) {
+            case EXCEPTION_ACCESS_VIOLATION:
+            case EXCEPTION_STACK_OVERFLOW:
+            case EXCEPTION_ILLEGAL_INSTRUCTION:
+            case EXCEPTION_PRIV_INSTRUCTION:
+            case EXCEPTION_INT_DIVIDE_BY_ZERO:
+            case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+            case EXCEPTION_IN_PAGE_ERROR:
+            case EXCEPTION_DATATYPE_MISALIGNMENT:
+            case kHeapCorruption:
+            case kStackBufferOverrun:
+                Report("CRASH");
+                break;
+            default:
+                break;
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    static void OnAbort(int) { Report("CRASH (abort)"); }
+
+    static constexpr DWORD kHeapCorruption = 0xC0000374;
+    static constexpr DWORD kStackBufferOverrun = 0xC0000409;
+    static inline char s_szCurrent[160] = {};
+
+    const std::string m_format;
+    const unsigned m_seed;
+    const DWORD m_dwDeadlineMs;
+    SkinUI::CKernelHandle m_hBeat;
+    const std::chrono::steady_clock::time_point m_tStart;
+    std::atomic<bool> m_bStop{false};
+    int m_nInputs = 0;
+    PVOID m_pHandler = nullptr;
+    void (*m_pPreviousAbort)(int) = nullptr;
+    std::thread m_watchdog;
+};
+
+}  // namespace mutation
