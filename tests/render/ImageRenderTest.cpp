@@ -242,7 +242,7 @@ int DecodeMutated(const char* pszFormat, unsigned seed, const std::vector<std::s
         tokens.push_back(token);
     mutation::CMutationWatch watch(pszFormat, seed);
     int decoded = 0;
-    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+    for (int i = 0, n = mutation::InputCount(2000); i < n; ++i) {
         watch.Begin(i);
         mutation::CMutator mutator(seed, static_cast<unsigned>(i));
         std::string bytes = samples[static_cast<size_t>(i) % samples.size()];
@@ -586,7 +586,7 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
     CPaintManagerUI manager;
     CSurface s(24, 24);
     int drawn = 0;
-    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+    for (int i = 0, n = mutation::InputCount(3000); i < n; ++i) {
         watch.Begin(i);
         mutation::CMutator mutator(seed, static_cast<unsigned>(i));
         std::string narrow(seeds[i % 3].begin(), seeds[i % 3].end());
@@ -605,5 +605,5 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
         drawn += CRenderEngine::DrawImageString(s.DC(), &manager, {2, 2, 22, 22}, {0, 0, 24, 24}, text.c_str(),
                                                 modify.c_str());
     }
-    EXPECT_GT(drawn, mutation::InputCount() / 30);
+    EXPECT_GT(drawn, mutation::InputCount(3000) / 30);
 }

@@ -199,7 +199,7 @@ TEST_F(TextRender, MalformedMarkupNeverCrashes)
         tokens.push_back(token);
     const unsigned seed = mutation::BaseSeed(11);
     mutation::CMutationWatch watch("markup", seed);
-    for (int i = 0, n = mutation::InputCount(); i < n; ++i) {
+    for (int i = 0, n = mutation::InputCount(3000); i < n; ++i) {
         watch.Begin(i);
         mutation::CMutator mutator(seed, static_cast<unsigned>(i));
         const std::wstring& pristine = seeds[i % 3];

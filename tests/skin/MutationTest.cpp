@@ -260,7 +260,7 @@ TEST_F(MutationTest, CorruptedArchivesFailCleanly)
     const std::string encrypted = EncryptedFixture();
     CTempFolder folder;
     TStats stats;
-    const int iterations = mutation::InputCount();
+    const int iterations = mutation::InputCount(2000);
     const unsigned seed = mutation::BaseSeed(0x5A01);
     CMutationWatch watch("skin-zip", seed);
     for (int i = 0; i < iterations; ++i) {
@@ -302,7 +302,7 @@ TEST_F(MutationTest, CorruptedDocumentsFailCleanly)
     const std::string pristine = FixtureMainFrameXml();
     TStats stats;
     const std::vector<std::string> tokens = XmlTokens();
-    const int iterations = mutation::InputCount();
+    const int iterations = mutation::InputCount(2000);
     const unsigned seed = mutation::BaseSeed(0x5A02);
     CMutationWatch watch("skin-xml", seed);
     for (int i = 0; i < iterations; ++i) {
