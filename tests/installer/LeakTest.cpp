@@ -41,6 +41,10 @@ int WizardCycles()
 // Heap growth allowed over all the cycles: caches that fill on first use settle during the warm-up, and
 // one wizard left behind per cycle would be many times this (checked below).
 constexpr SIZE_T kHeapTolerance = 1024 * 1024;
+// What a wizard cycle may still leave on the heap on average: Wine's certificate code keeps about
+// 1.5 KB of each cycle's three TLS connections; libcurl's decoded certificate names (another 0.8 KB)
+// must not.
+constexpr long long kHeapPerWizardCycle = 2048;
 
 SIZE_T PrivateBytes()
 {
@@ -263,6 +267,8 @@ TEST_F(LeakTest, WizardGivesBackEverythingItTook)
     // One leaked wizard per cycle would be far past the tolerance.
     EXPECT_GT(nWizardHeap * static_cast<SIZE_T>(nCycles), 8 * kHeapTolerance);
     ExpectBack(before, after);
+    EXPECT_LT(static_cast<long long>(after.nHeap) - static_cast<long long>(before.nHeap),
+              kHeapPerWizardCycle * nCycles);
 }
 
 TEST_F(LeakTest, ConfirmationWindowGivesBackEverythingItTook)
