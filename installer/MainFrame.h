@@ -18,6 +18,8 @@ public:
 
     int GetInstallState() const { return m_pSession->State(); }
     void SetInstallState(int nState) { m_pSession->State() = nState; }
+    // What the wizard shares with the worker threads it starts.
+    const InstallSessionPtr& GetSession() const { return m_pSession; }
 
 protected:
     LPCTSTR GetWindowClassName() const override { return L"MainFrame"; }

@@ -8,7 +8,7 @@ APT_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   cmake ninja-build make dpkg-dev python3 googletest
   wine wine64 fonts-wine xvfb xauth x11-apps xdotool imagemagick fonts-wqy-microhei
-  libz-mingw-w64-dev libstb-dev ca-certificates openssl file
+  libz-mingw-w64-dev libstb-dev ca-certificates openssl file patch
 )
 
 missing_packages() {
@@ -74,6 +74,24 @@ fetch_source() {
   echo "$dir/tree"
 }
 
+# patched_source PACKAGE SOURCE -> prints SOURCE, or a copy with scripts/patches/PACKAGE/*.patch applied
+# (cached under a name carrying the patches' hash, so the builds from it get prefixes of their own)
+patched_source() {
+  local pkg=$1 src=$2 patches hash dir p
+  patches=$(ls "$VEXMORA_ROOT/scripts/patches/$pkg/"*.patch 2>/dev/null || true)
+  if [ -z "$patches" ]; then echo "$src"; return; fi
+  # shellcheck disable=SC2086
+  hash=$(cat $patches | sha256sum | cut -c1-8)
+  dir=$(dirname "$src")-p$hash
+  if [ ! -f "$dir/.patched" ]; then
+    log "patching $pkg"
+    rm -rf "$dir" && mkdir -p "$dir" && cp -a "$src" "$dir/tree"
+    for p in $patches; do patch -s -p1 -d "$dir/tree" <"$p"; done
+    touch "$dir/.patched"
+  fi
+  echo "$dir/tree"
+}
+
 # cmake_build NAME SOURCE TRIPLET ARGS... -> prints the install prefix
 cmake_build() {
   local name=$1 src=$2 triplet=$3
@@ -98,7 +116,7 @@ cmake_build() {
 
 build_dependencies() {
   local curl_src jsoncpp_src pugixml_src wx_src triplet
-  curl_src=$(fetch_source curl)
+  curl_src=$(patched_source curl "$(fetch_source curl)")
   jsoncpp_src=$(fetch_source libjsoncpp)
   pugixml_src=$(fetch_source pugixml)
   wx_src=$(fetch_source wxwidgets3.2)

@@ -1,6 +1,7 @@
 // The window shadow on real windows: its settings, the computed picture read back from its bitmap, its
 // size and place around the parent, and how it follows the parent through moves, resizes, maximising
 // and destruction without leaking windows, GDI objects or kernel handles.
+#include "../support/ProcessUsage.h"
 #include "PaintTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 using PaintTest::CHostWindow;
 using SkinUI::CContainerUI;
 using SkinUI::CShadowUI;
+using TestSupport::KernelHandles;
+using TestSupport::LiveGdiObjects;
 
 namespace {
 
@@ -272,30 +275,12 @@ TEST(Shadow, ASecondTreeKeepsOneShadowAndTheParentWorking)
 
 namespace {
 
-// Live GDI objects of the process. Wine resolves a handle whose high word is 0 by its table index
-// alone, so probing every index finds them all; elsewhere the probe may find none (checked by caller).
-int LiveGdiObjects()
-{
-    int count = 0;
-    for (ULONG_PTR index = 0; index < 0x10000; ++index) {
-        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++count;
-    }
-    return count;
-}
-
 int ShadowWindowCount()
 {
     int count = 0;
     HWND hWnd = nullptr;
     while ((hWnd = ::FindWindowExW(nullptr, hWnd, L"KelboShadowWnd", nullptr)) != nullptr)
         ++count;
-    return count;
-}
-
-DWORD KernelHandles()
-{
-    DWORD count = 0;
-    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
     return count;
 }
 
@@ -313,7 +298,7 @@ TEST(Shadow, HundredShadowedWindowsLeaveNoWindowsGdiObjectsOrHandles)
         const SkinUI::CBrushHandle probe(::CreateSolidBrush(RGB(1, 2, 3)));
         ASSERT_EQ(LiveGdiObjects(), gdiBefore + 1);
     }
-    const DWORD handlesBefore = KernelHandles();
+    const int handlesBefore = KernelHandles();
     for (int i = 0; i < 100; ++i) {
         CShadowedWindow window(200 + i, 120, 40, 40);
         ASSERT_NE(window.Shadow()->GetShadowBitmap(), nullptr);
