@@ -8,7 +8,7 @@ APT_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   cmake ninja-build make dpkg-dev python3 googletest
   wine wine64 fonts-wine xvfb xauth x11-apps xdotool imagemagick fonts-wqy-microhei
-  libz-mingw-w64-dev libstb-dev ca-certificates openssl file patch
+  libz-mingw-w64-dev libstb-dev ca-certificates openssl file
 )
 
 missing_packages() {
@@ -74,24 +74,6 @@ fetch_source() {
   echo "$dir/tree"
 }
 
-# patched_source PACKAGE SOURCE -> prints SOURCE, or a copy with scripts/patches/PACKAGE/*.patch applied
-# (cached under a name carrying the patches' hash, so the builds from it get prefixes of their own)
-patched_source() {
-  local pkg=$1 src=$2 patches hash dir p
-  patches=$(ls "$VEXMORA_ROOT/scripts/patches/$pkg/"*.patch 2>/dev/null || true)
-  if [ -z "$patches" ]; then echo "$src"; return; fi
-  # shellcheck disable=SC2086
-  hash=$(cat $patches | sha256sum | cut -c1-8)
-  dir=$(dirname "$src")-p$hash
-  if [ ! -f "$dir/.patched" ]; then
-    log "patching $pkg"
-    rm -rf "$dir" && mkdir -p "$dir" && cp -a "$src" "$dir/tree"
-    for p in $patches; do patch -s -p1 -d "$dir/tree" <"$p"; done
-    touch "$dir/.patched"
-  fi
-  echo "$dir/tree"
-}
-
 # cmake_build NAME SOURCE TRIPLET ARGS... -> prints the install prefix
 cmake_build() {
   local name=$1 src=$2 triplet=$3
@@ -116,7 +98,7 @@ cmake_build() {
 
 build_dependencies() {
   local curl_src jsoncpp_src pugixml_src wx_src triplet
-  curl_src=$(patched_source curl "$(fetch_source curl)")
+  curl_src=$(fetch_source curl)
   jsoncpp_src=$(fetch_source libjsoncpp)
   pugixml_src=$(fetch_source pugixml)
   wx_src=$(fetch_source wxwidgets3.2)
@@ -154,9 +136,11 @@ EOF
 }
 
 # A prefix with Wine's own fonts, a CJK face standing in for the skin's Chinese faces, and no
-# Mono/Gecko prompts.
+# Mono/Gecko prompts. The leak test's program sees the Windows 10 the installer is made for (Wine says 7,
+# where libcurl checks certificate names on a path that keeps what it decodes) and its windows are not
+# handed to a window manager (without one, Wine waits two seconds for each captioned window to close).
 prepare_wine_prefix() {
-  local stamp=$WINEPREFIX/.vexmora-ready
+  local stamp=$WINEPREFIX/.vexmora-ready-2
   [ -f "$stamp" ] && return
   log "creating the Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
@@ -170,6 +154,8 @@ prepare_wine_prefix() {
     for face in "微软雅黑" "Microsoft YaHei" "宋体" "SimSun" "新宋体" "NSimSun"; do
       printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
     done
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\installer_leaks.exe]\r\n"Version"="win10"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\installer_leaks.exe\\X11 Driver]\r\n"Managed"="N"\r\n'
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
   "$WINE" regedit /S "$reg" >/dev/null 2>&1
   "$WINESERVER" -w

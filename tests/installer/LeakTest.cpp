@@ -30,20 +30,12 @@ namespace {
 
 constexpr int kWarmUpCycles = 3;
 constexpr int kCycles = 100;
-// Closing the wizard takes Wine about two seconds without a window manager (its window starts with a
-// caption), so CI runs fewer wizard cycles; VEXMORA_LEAK_CYCLES=100 gives the full run.
-int WizardCycles()
-{
-    wchar_t szCycles[16] = {};
-    if (::GetEnvironmentVariableW(L"VEXMORA_LEAK_CYCLES", szCycles, 16) == 0) return 20;
-    return std::max(1, _wtoi(szCycles));
-}
 // Heap growth allowed over all the cycles: caches that fill on first use settle during the warm-up, and
 // one wizard left behind per cycle would be many times this (checked below).
 constexpr SIZE_T kHeapTolerance = 1024 * 1024;
 // What a wizard cycle may still leave on the heap on average: Wine's certificate code keeps about
-// 1.5 KB of each cycle's three TLS connections; libcurl's decoded certificate names (another 0.8 KB)
-// must not.
+// 1.5 KB of each cycle's three TLS connections. libcurl's decoded certificate names (another 0.8 KB
+// where the system reports a version before Windows 8; this program's Wine prefix says 10) must not.
 constexpr long long kHeapPerWizardCycle = 2048;
 
 SIZE_T PrivateBytes()
@@ -255,7 +247,7 @@ TEST_F(LeakTest, WizardGivesBackEverythingItTook)
         ASSERT_TRUE(CloseWizard(std::move(pWizard)));
         ASSERT_TRUE(WaitForWorkers(pSession));
     }
-    const int nCycles = WizardCycles();
+    const int nCycles = kCycles;
     const DWORD dwStart = ::GetTickCount();
     for (int i = 0; i < nCycles; ++i)
         ASSERT_TRUE(WizardCycle()) << "cycle " << i;
