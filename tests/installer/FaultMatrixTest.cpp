@@ -350,6 +350,7 @@ const TFaultCase kFaultCases[] = {
     {"SetupFails", "setup-fail", EDrive::Install, "page_fail", "SXA", "exit code 1", true},
     {"SetupHangs", "setup-hang", EDrive::Install, "page_fail", "SXA", "terminated at the time limit", true},
     {"SetupChatty", "setup-chatty", EDrive::Install, "page_finished", "SD", "setup: output", true},
+    {"ClosedDuringDownload", "trickle", EDrive::CloseDuringDownload, nullptr, "SA", "download: https", false},
     {"SecondInstance", "trickle", EDrive::SecondInstance, "page_finished", "SD", "size and sha256 match", true},
     {"KilledAndStartedAgain", "trickle", EDrive::KillAndRestart, "page_finished", "SD", "size and sha256 match", true},
     {"KilledAndStartedAgainWithoutService", "trickle", EDrive::KillAndRestart, "page_fail", "SFA", "HTTP 404", false,
