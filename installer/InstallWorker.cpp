@@ -130,7 +130,10 @@ void CInstallWorker::RecordSettings(const CPathBuffer& installDir)
 void CInstallWorker::Finish(bool bDone)
 {
     m_pSession->Log().Write("run: %s (outcome %d)", bDone ? "done" : "failed", m_pSession->Outcome().load());
-    if (m_pSession->IsUnattended()) {
+    if (m_pSession->State() == INSTALL_STATE_USERABORT) {
+        // The wizard reported the abort before it cancelled this run; a second report would count it twice.
+        m_pSession->Log().Write("run: ended by the user; the abort is reported already");
+    } else if (m_pSession->IsUnattended()) {
         Report(*m_pSession);
     } else {
         StartReport(m_pSession);

@@ -3,6 +3,7 @@
 #include "InstallWorker.h"
 #include "MsgWnd.h"
 #include "SetupRunner.h"
+#include "TextConvert.h"
 #include "UsageReport.h"
 #include "control/OptionUI.h"
 #include "control/ProgressUI.h"
@@ -99,6 +100,8 @@ void CMainFrame::StartInstallFrom(LPCTSTR pstrPage)
     if (pShow == nullptr) return;
     pShow->SetVisible(true);
     SetProgress(0);
+    m_pSession->OpenLog();
+    LogPageShown(L"page_install");
     StartInstallThread();
 }
 
@@ -171,7 +174,14 @@ void CMainFrame::ReportAbort()
 void CMainFrame::OnInstallFinished(bool bDone)
 {
     if (CControlUI* pInstall = m_pm.FindControl(L"page_install")) pInstall->SetVisible(false);
-    if (CControlUI* pPage = m_pm.FindControl(bDone ? L"page_finished" : L"page_fail")) pPage->SetVisible(true);
+    const LPCTSTR pstrPage = bDone ? L"page_finished" : L"page_fail";
+    if (CControlUI* pPage = m_pm.FindControl(pstrPage)) pPage->SetVisible(true);
+    LogPageShown(pstrPage);
+}
+
+void CMainFrame::LogPageShown(LPCTSTR pstrPage)
+{
+    m_pSession->Log().Write("page: %s shown", WideToUtf8(pstrPage).c_str());
 }
 
 void CMainFrame::OnConsentChanged()

@@ -42,6 +42,8 @@ private:
     // Leaves the page for the progress page and starts an installation run.
     void StartInstallFrom(LPCTSTR pstrPage);
     void OnInstallFinished(bool bDone);
+    // The install log names every page a run shows, for support and for tests of the real program.
+    void LogPageShown(LPCTSTR pstrPage);
 
     void OnConsentChanged();
     void OpenLicence();

@@ -12,13 +12,20 @@ struct SetupRunInfo {
     DWORD dwTimeout = 0;              // milliseconds the program may run
 };
 
+// How long the setup program may run; builds against the local stand-in fail fast.
+#ifdef VEXMORA_SHORT_LIMITS
+inline constexpr DWORD kBuildSetupTimeout = 15000;
+#else
+inline constexpr DWORD kBuildSetupTimeout = 180000;
+#endif
+
 // Runs the setup program hidden, with its standard output and error going into a pipe that is read
 // while it runs, so a program writing more than the pipe holds never blocks. The installation counts as
 // done only when the program exits with code 0 within the time limit; one still running at the limit is
 // terminated and the run fails. After the call no handle to the program remains.
 class CSetupRunner {
 public:
-    static constexpr DWORD kSetupTimeout = 180000;
+    static constexpr DWORD kSetupTimeout = kBuildSetupTimeout;
     // The longest installation folder whose parameters fit their 260-unit buffer.
     static const size_t kMaxInstallDirLength;
 

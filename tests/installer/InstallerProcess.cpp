@@ -3,10 +3,33 @@
 #include "../support/ProcessWindow.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <cwchar>
 
 namespace {
 
 std::wstring g_installerPath;
+
+bool IsTempVariable(const wchar_t* pszEntry)
+{
+    return ::_wcsnicmp(pszEntry, L"TEMP=", 5) == 0 || ::_wcsnicmp(pszEntry, L"TMP=", 4) == 0;
+}
+
+// This process's environment with TEMP and TMP pointing at strFolder, as a CreateProcess block.
+std::wstring EnvironmentWithTemp(const std::wstring& strFolder)
+{
+    std::wstring strBlock;
+    const LPWCH pEnvironment = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = pEnvironment; p != nullptr && *p != L'\0'; p += std::wcslen(p) + 1) {
+        if (!IsTempVariable(p)) strBlock.append(p).push_back(L'\0');
+    }
+    if (pEnvironment != nullptr) ::FreeEnvironmentStringsW(pEnvironment);
+    for (const wchar_t* pszName : {L"TEMP=", L"TMP="})
+        strBlock.append(pszName).append(strFolder).push_back(L'\0');
+    strBlock.push_back(L'\0');
+    return strBlock;
+}
 
 }  // namespace
 
@@ -16,6 +39,20 @@ std::wstring WindowsPathOf(const std::string& unixPath)
     for (const char ch : unixPath)
         path += ch == '/' ? L'\\' : static_cast<wchar_t>(ch);
     return path;
+}
+
+int CountProcesses(LPCWSTR pszExeName)
+{
+    // A failed snapshot is INVALID_HANDLE_VALUE, like a failed file.
+    const SkinUI::CFileHandle hSnapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!hSnapshot.IsValid()) return -1;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    int nCount = 0;
+    for (BOOL bMore = ::Process32FirstW(hSnapshot.Get(), &entry); bMore;
+         bMore = ::Process32NextW(hSnapshot.Get(), &entry))
+        if (::_wcsicmp(entry.szExeFile, pszExeName) == 0) ++nCount;
+    return nCount;
 }
 
 void SetInstallerPath(const std::string& unixPath)
@@ -51,8 +88,10 @@ bool CInstallerProcess::Start(const std::wstring& arguments, HANDLE hStdError)
         si.hStdError = hStdError;
     }
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(g_installerPath.c_str(), commandLine.data(), nullptr, nullptr, hStdError != nullptr, 0,
-                          nullptr, nullptr, &si, &pi)) {
+    std::wstring strEnvironment = m_strTempFolder.empty() ? std::wstring() : EnvironmentWithTemp(m_strTempFolder);
+    if (!::CreateProcessW(g_installerPath.c_str(), commandLine.data(), nullptr, nullptr, hStdError != nullptr,
+                          CREATE_UNICODE_ENVIRONMENT, strEnvironment.empty() ? nullptr : strEnvironment.data(), nullptr,
+                          &si, &pi)) {
         ADD_FAILURE() << "cannot start the installer, error " << ::GetLastError();
         return false;
     }
@@ -82,4 +121,10 @@ bool CInstallerProcess::WaitForExit(DWORD* pExitCode, DWORD timeoutMs) const
 {
     if (::WaitForSingleObject(m_hProcess.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
     return ::GetExitCodeProcess(m_hProcess.Get(), pExitCode) != FALSE;
+}
+
+void CInstallerProcess::Kill() const
+{
+    ::TerminateProcess(m_hProcess.Get(), 1);
+    ::WaitForSingleObject(m_hProcess.Get(), 10000);
 }

@@ -13,9 +13,14 @@ void SetInstallerPath(const std::string& unixPath);
 void SetInstallerWindowsPath(const std::wstring& path);
 const std::wstring& InstallerPath();
 
+// How many running processes have that executable file name (a Toolhelp snapshot).
+int CountProcesses(LPCWSTR pszExeName);
+
 class CInstallerProcess {
 public:
     ~CInstallerProcess();
+    // The child's TEMP and TMP (set before Start); empty: those of this process.
+    void SetTempFolder(const std::wstring& strFolder) { m_strTempFolder = strFolder; }
     // hStdError (inheritable, may be null) becomes the child's standard error.
     bool Start(const std::wstring& arguments = L"", HANDLE hStdError = nullptr);
     // The wizard's top-level window once it exists, or null after a time-out.
@@ -23,9 +28,12 @@ public:
     // A visible top-level window of that class of the installer, or null after a time-out.
     HWND WaitForWindow(LPCWSTR pszClass, DWORD timeoutMs = 30000) const;
     bool WaitForExit(DWORD* pExitCode, DWORD timeoutMs = 30000) const;
-    DWORD ProcessId() const { return m_dwProcessId; }
+    // Ends the child at once, as a crash or the task manager would.
+    void Kill() const;
+    DWORD Id() const { return m_dwProcessId; }
 
 private:
     SkinUI::CKernelHandle m_hProcess;
     DWORD m_dwProcessId = 0;
+    std::wstring m_strTempFolder;
 };

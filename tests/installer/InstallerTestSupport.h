@@ -2,13 +2,17 @@
 #pragma once
 
 #include "App.h"
+#include "StandinPeer.h"
 #include "control/ControlUI.h"
 #include "core/PaintManagerUI.h"
 #include "core/UIApplication.h"
+#include "core/UIFrameWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace InstallerTest {
 
@@ -74,6 +78,64 @@ inline bool PumpUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs,
         if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
+}
+
+// The wizard's pages, of which one is visible at a time.
+inline const wchar_t* const kPages[] = {L"page_home", L"page_install", L"page_finished", L"page_fail"};
+
+// A press and release at a client position of a window of another process. Posted, so a click that
+// opens a modal window there (the close question) does not hold up the caller.
+inline void ClickAt(HWND hWnd, POINT pt)
+{
+    const LPARAM lPoint = MAKELPARAM(pt.x, pt.y);
+    ::PostMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
+    ::PostMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::PostMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
+}
+
+// A hidden window built from one of the installer's skins, to learn where its controls are.
+class CSkinLayout : public SkinUI::CUIFrameWnd {
+public:
+    explicit CSkinLayout(LPCTSTR pstrSkin) : m_sSkin(pstrSkin) { Create(nullptr, L"layout", WS_POPUP, 0); }
+    ~CSkinLayout() override
+    {
+        if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
+    }
+    // The centre of a control, laid out with only the given page (if any) visible.
+    POINT Centre(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
+    {
+        if (pstrPage != nullptr) {
+            for (LPCTSTR pstrOther : kPages)
+                m_pm.FindControl(pstrOther)->SetVisible(false);
+            m_pm.FindControl(pstrPage)->SetVisible(true);
+        }
+        RECT rcClient = {};
+        ::GetClientRect(m_hWnd, &rcClient);
+        m_pm.GetRoot()->SetPos(rcClient);
+        const RECT rc = m_pm.FindControl(pstrName)->GetPos();
+        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    }
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"SkinLayoutProbe"; }
+    SkinUI::CSkinString GetSkinFile() override { return m_sSkin; }
+
+private:
+    SkinUI::CSkinString m_sSkin;
+};
+
+// The "operateType" of every usage report the stand-in received from the nth on.
+inline std::vector<std::string> ReportsFrom(size_t nFirst)
+{
+    std::vector<std::string> aEvents;
+    const std::vector<std::string> aBodies = CStandinPeer::PostedBodies();
+    for (size_t i = nFirst; i < aBodies.size(); ++i) {
+        const size_t nKey = aBodies[i].find("\"operateType\":\"");
+        if (nKey == std::string::npos) continue;
+        const size_t nStart = nKey + 15;
+        aEvents.push_back(aBodies[i].substr(nStart, aBodies[i].find('"', nStart) - nStart));
+    }
+    return aEvents;
 }
 
 }  // namespace InstallerTest

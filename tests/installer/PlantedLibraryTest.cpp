@@ -104,7 +104,7 @@ TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
     DWORD_PTR dwResult = 0;
     ::SendMessageTimeoutW(hWnd, WM_GETOBJECT, 0, OBJID_CLIENT, SMTO_BLOCK, 10000, &dwResult);
     std::vector<std::wstring> aModules;
-    for (int nWaited = 0; nWaited < 60000 && !HasAll(aModules = ModulesOf(installer.ProcessId())); nWaited += 100)
+    for (int nWaited = 0; nWaited < 60000 && !HasAll(aModules = ModulesOf(installer.Id())); nWaited += 100)
         ::Sleep(100);
     EXPECT_TRUE(HasAll(aModules)) << "the wizard did not get as far as loading every library checked";
 

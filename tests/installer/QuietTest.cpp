@@ -2,6 +2,7 @@
 // window, the same reports as the wizard, the install log, and one exit code per outcome.
 #include "InstallState.h"
 #include "InstallerProcess.h"
+#include "InstallerTestSupport.h"
 #include "QuietInstall.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using InstallerTest::ReportsFrom;
 
 namespace {
 
@@ -26,20 +29,6 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The "operateType" of every report from the nth on.
-std::vector<std::string> ReportsFrom(size_t nFirst)
-{
-    std::vector<std::string> aEvents;
-    const std::vector<std::string> aBodies = CStandinPeer::PostedBodies();
-    for (size_t i = nFirst; i < aBodies.size(); ++i) {
-        const size_t nKey = aBodies[i].find("\"operateType\":\"");
-        if (nKey == std::string::npos) continue;
-        const size_t nStart = nKey + 15;
-        aEvents.push_back(aBodies[i].substr(nStart, aBodies[i].find('"', nStart) - nStart));
-    }
-    return aEvents;
 }
 
 class QuietTest : public testing::TestWithParam<TQuietCase> {

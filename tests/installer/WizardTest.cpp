@@ -109,18 +109,7 @@ protected:
         return PumpUntil([&] { return Visible(pstrPage); }, dwTimeoutMs);
     }
     // The "operateType" of every report posted since the test began.
-    std::vector<std::string> ReportsSinceStart() const
-    {
-        std::vector<std::string> events;
-        const std::vector<std::string> bodies = CStandinPeer::PostedBodies();
-        for (size_t i = m_nReportsBefore; i < bodies.size(); ++i) {
-            const size_t nKey = bodies[i].find("\"operateType\":\"");
-            if (nKey == std::string::npos) continue;
-            const size_t nStart = nKey + 15;
-            events.push_back(bodies[i].substr(nStart, bodies[i].find('"', nStart) - nStart));
-        }
-        return events;
-    }
+    std::vector<std::string> ReportsSinceStart() const { return ReportsFrom(m_nReportsBefore); }
     // Waits until n reports have arrived since the test began.
     std::vector<std::string> WaitForReports(size_t n) const
     {
@@ -133,8 +122,6 @@ protected:
     HWND m_hWnd = nullptr;
     size_t m_nReportsBefore = 0;
 };
-
-const wchar_t* const kPages[] = {L"page_home", L"page_install", L"page_finished", L"page_fail"};
 
 TEST_F(WizardTest, OpensOnTheHomePageWithConsentGiven)
 {
@@ -385,37 +372,6 @@ TEST_F(WizardTest, FolderDialogChoosesTheInstallationFolder)
     }
 }
 
-// A hidden window built from one of the installer's skins, to learn where its controls are.
-class CSkinLayout : public CUIFrameWnd {
-public:
-    explicit CSkinLayout(LPCTSTR pstrSkin) : m_sSkin(pstrSkin) { Create(nullptr, L"layout", WS_POPUP, 0); }
-    ~CSkinLayout() override
-    {
-        if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
-    }
-    // The centre of a control, laid out with only the given page (if any) visible.
-    POINT Centre(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
-    {
-        if (pstrPage != nullptr) {
-            for (LPCTSTR pstrOther : kPages)
-                m_pm.FindControl(pstrOther)->SetVisible(false);
-            m_pm.FindControl(pstrPage)->SetVisible(true);
-        }
-        RECT rcClient = {};
-        ::GetClientRect(m_hWnd, &rcClient);
-        m_pm.GetRoot()->SetPos(rcClient);
-        const RECT rc = m_pm.FindControl(pstrName)->GetPos();
-        return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    }
-
-protected:
-    LPCTSTR GetWindowClassName() const override { return L"SkinLayoutProbe"; }
-    CSkinString GetSkinFile() override { return m_sSkin; }
-
-private:
-    CSkinString m_sSkin;
-};
-
 // The real installer as a process of its own: every way of ending leaves exit code 0. Clicks go to the
 // positions the same skins have in this process.
 class InstallerExitTest : public WizardTest {
@@ -434,13 +390,6 @@ protected:
         ASSERT_NE(m_hChild, nullptr);
     }
 
-    static void ClickAt(HWND hWnd, POINT pt)
-    {
-        const LPARAM lPoint = MAKELPARAM(pt.x, pt.y);
-        ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
-        ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-        ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
-    }
     DWORD ExitCode() const
     {
         DWORD dwExitCode = 99;

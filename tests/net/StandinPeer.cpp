@@ -90,16 +90,17 @@ std::vector<std::string> CStandinPeer::ProxyTargets()
 
 bool CStandinPeer::SetPortScenario(const std::string& strScenario)
 {
-    return Fetch("/standin/scenario?name=" + strScenario) == "ok";
+    // Through the second port, which answers even while the main one refuses or is untrusted.
+    return Fetch("/standin/scenario?name=" + strScenario, "alt_port") == "ok";
 }
 
-std::string CStandinPeer::Fetch(const std::string& strPath)
+std::string CStandinPeer::Fetch(const std::string& strPath, const std::string& strPort)
 {
     const CStandinConfig config;
     CHttpsRequest request(config.Get());
     std::string strBody;
     request.CollectBody(strBody, 64 * 1024);
-    if (request.Perform(WideToUtf8(Origin().c_str()) + strPath) != CURLE_OK) strBody.clear();
+    if (request.Perform(WideToUtf8(Origin("", strPort).c_str()) + strPath) != CURLE_OK) strBody.clear();
     return strBody;
 }
 

@@ -23,10 +23,11 @@ public:
     static std::vector<std::string> PostedBodies();
     // Every target ("127.0.0.1:<port>") the stand-in's proxy was asked to tunnel to so far, in order.
     static std::vector<std::string> ProxyTargets();
-    // Sets the main port's scenario for every later request (for programs whose origin is built in).
+    // Sets the main port's scenario for every later request (for programs whose origin is built in);
+    // besides the request scenarios, "refuse" and "untrusted" of the whole port.
     static bool SetPortScenario(const std::string& strScenario);
-    // The reply of GET <main port>path, or the empty text when there is none.
-    static std::string Fetch(const std::string& strPath);
+    // The reply of GET <port>path, or the empty text when there is none.
+    static std::string Fetch(const std::string& strPath, const std::string& strPort = "port");
 };
 
 // A service configuration pointing at the stand-in, with the stand-in's authority (built in at build

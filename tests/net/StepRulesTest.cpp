@@ -207,7 +207,7 @@ TEST(SetupRunInfoTest, CommandLineQuotesProgramAndFolderWithItsFinalSeparator)
     EXPECT_STREQ(info.szFile.Get(), L"\"D:\\quilra\\vexmora_online.exe\"");
     EXPECT_STREQ(info.szParameters.Get(),
                  L"/VERYSILENT /SP- /NORESTART /DIR=\"C:\\Program Files (x86)\\quilra\\Vexmora\\\"");
-    EXPECT_EQ(info.dwTimeout, 180000u);
+    EXPECT_EQ(info.dwTimeout, CSetupRunner::kSetupTimeout);
 
     EXPECT_FALSE(CSetupRunner::BuildSetupRunInfo(std::wstring(258, L'p').c_str(), L"C:\\x\\", 1, info));
 }

@@ -11,7 +11,9 @@ certs.py). Paths answered:
   GET  /cn/license-agreement.html            the licence page
   GET  /down/digest?path=NAME                "sha256" and "size" of a download, as JSON
   GET  /standin/scenario?name=NAME           sets the main port's scenario from now on (tests of a
-                                             program whose service origin is fixed at build time)
+                                             program whose service origin is fixed at build time);
+                                             answered on alt_port too, so "refuse" and "untrusted"
+                                             can be switched on and off again
 Downloads honour "Range: bytes=N-" with 206 unless a scenario says otherwise. The address record
 carries "sha256" and "size" of the setup program it names.
 
@@ -76,6 +78,9 @@ REQUEST_SCENARIOS = {
     "setup-fail": "the sample setup program exits with code 1",
     "setup-hang": "the sample setup program never ends",
     "setup-chatty": "the sample setup program writes a megabyte of output first",
+    "trickle": "downloads come in eighths, one a second (other answers behave)",
+    "stall-half": "downloads send half the body, then nothing more (other answers behave)",
+    "not-exe": "the setup program is a text file (the record's size and sha256 match it)",
     "ip-v6": "the lookup answers an IPv6 address",
     "ip-unquoted": "the lookup answers the address without quotes",
     "ip-inject": "the lookup answer would break a JSON body",
@@ -83,12 +88,19 @@ REQUEST_SCENARIOS = {
     "ip-nomarker": "the lookup answer has no \"cip\": member",
     "ip-nocomma": "the lookup answer ends right after the address",
 }
-# Scenarios of a whole port (--scenario only; the extra ports offer them all the time).
+# Request scenarios that only touch download bodies.
+DOWNLOAD_SCENARIOS = ("trickle", "stall-half")
+# Scenarios of a whole port (--scenario; the extra ports offer them all the time). Those of
+# RUNTIME_CONNECTION_SCENARIOS can also be set on the main port at run time.
 CONNECTION_SCENARIOS = {
     "refuse": "the port refuses connections",
     "untrusted": "the certificate comes from an authority nobody trusts",
     "wronghost": "the certificate is made out to another host name",
     "silent": "connections are accepted and never answered",
+}
+RUNTIME_CONNECTION_SCENARIOS = {
+    "refuse": "every connection is reset as soon as it is accepted (the port keeps listening)",
+    "untrusted": "the certificate comes from an authority nobody trusts",
 }
 
 SETUP_VARIANTS = {
@@ -108,6 +120,7 @@ LOOKUP_REPLIES = {
 LICENCE_PAGE = b"<!DOCTYPE html><html><head><title>Vexmora licence</title></head>" \
                b"<body><h1>Vexmora licence agreement</h1><p>Stand-in text.</p></body></html>\n"
 OFFLINE_PACKAGE = b"Vexmora offline package stand-in\n"
+NOT_A_PROGRAM = b"Vexmora stand-in: this text is not a program.\r\n" * 64
 ERROR_PAGE = b"<!DOCTYPE html><html><body><h1>%d</h1></body></html>\n"
 
 # Generated download data: one fixed pseudo-random mebibyte, repeated.
@@ -182,10 +195,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         scenario, path = split_scenario(self.path, self.server.scenario)
         url = urllib.parse.urlsplit(path)
         query = urllib.parse.parse_qs(url.query)
-        if url.path == "/standin/scenario" and query.get("name", [""])[0] in REQUEST_SCENARIOS:
-            self.server.scenario = query["name"][0]
+        if url.path == "/standin/scenario" and query.get("name", [""])[0] in self.server.standin.port_scenarios:
+            self.server.standin.servers["port"].scenario = query["name"][0]
             self.server.standin.forget_downloads()
             return self.reply(200, Body(b"ok"), "text/plain", "ok")
+        if scenario in DOWNLOAD_SCENARIOS and url.path != "/down/down":
+            scenario = "ok"
         if url.path == "/down/digest" and "path" in query:
             return self.digest(query["path"][0], scenario)
         if url.path == "/client/userOperating" and self.command == "POST":
@@ -238,6 +253,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def download_body(self, name, scenario):
         """The body served for a download name, or None for an unknown one."""
         if name == "vexmora_online.exe":
+            if scenario == "not-exe":
+                return Body(NOT_A_PROGRAM)
             setup_dir = self.server.standin.setup_dir
             path = os.path.join(setup_dir or "", SETUP_VARIANTS.get(scenario, name))
             if not setup_dir or not os.path.isfile(path):
@@ -322,8 +339,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def send_body(self, body, offset, end, scenario):
         paused = scenario != "pause-half"
+        if scenario == "stall-half":
+            end = max(offset, body.length // 2)
         while offset < end and not stop.is_set():
             size = min(CHUNK, end - offset)
+            if scenario == "trickle":
+                size = min(size, max(1, body.length // 8))
             if not paused:
                 size = min(size, body.length // 2 - offset)
             if scenario == "slow":
@@ -331,13 +352,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             piece = body.piece(offset, size)
             self.write(piece, scenario)
             offset += len(piece)
-            if scenario == "slow":
+            if scenario in ("slow", "trickle"):
                 stop.wait(1)
             if not paused and offset >= body.length // 2:
                 paused = True
                 stop.wait(1.5)
         if scenario == "no-length":
             self.write(b"", scenario)
+        if scenario == "stall-half":
+            self.close_connection = True
+            stop.wait(HOLD_SECONDS)
 
     def write(self, data, scenario):
         if scenario == "no-length":
@@ -364,8 +388,12 @@ class TlsServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
     def finish_request(self, request, client_address):
         request.settimeout(HANDSHAKE_TIMEOUT)
+        if self.scenario == "refuse":
+            request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
+        context = self.standin.untrusted if self.scenario == "untrusted" else self.context
         try:
-            tls = self.context.wrap_socket(request, server_side=True)
+            tls = context.wrap_socket(request, server_side=True)
         except (OSError, ssl.SSLError):
             return
         try:
@@ -487,6 +515,8 @@ class StandIn:
         self.digests = {}
         cert_dir = certs.ensure(args.cert_dir)
         trusted = self.context(cert_dir, "server")
+        self.untrusted = self.context(cert_dir, "untrusted")
+        self.port_scenarios = {**REQUEST_SCENARIOS, **RUNTIME_CONNECTION_SCENARIOS}
         self.servers = {}
         self.servers["port"] = self.make(args.port, args.scenario, trusted, cert_dir)
         self.servers["alt_port"] = TlsServer(0, trusted, "ok", self)
