@@ -310,7 +310,7 @@ class CPacedThread {
 public:
     CPacedThread(DWORD dwPeriodMs, std::function<void()> body)
         : m_thread([this, dwPeriodMs, body = std::move(body)] {
-              while (::WaitForSingleObject(m_hStop.get(), dwPeriodMs) == WAIT_TIMEOUT)
+              while (::WaitForSingleObject(m_hStop.Get(), dwPeriodMs) == WAIT_TIMEOUT)
                   body();
               m_bFinished = true;
           })
@@ -323,16 +323,13 @@ public:
     // Keeps handling this thread's messages until the thread has ended: its body may be sending one.
     void Stop()
     {
-        ::SetEvent(m_hStop.get());
+        ::SetEvent(m_hStop.Get());
         PumpUntil([this] { return m_bFinished.load(); }, 30000);
         if (m_thread.joinable()) m_thread.join();
     }
 
 private:
-    struct CloseHandleDeleter {
-        void operator()(HANDLE h) const { ::CloseHandle(h); }
-    };
-    std::unique_ptr<void, CloseHandleDeleter> m_hStop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    SkinUI::CKernelHandle m_hStop{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::atomic<bool> m_bFinished{false};
     std::thread m_thread;
 };
