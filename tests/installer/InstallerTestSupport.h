@@ -49,6 +49,19 @@ inline SkinUI::CControlUI* ControlOf(HWND hWnd, LPCTSTR pstrName)
     return pManager != nullptr ? pManager->FindControl(pstrName) : nullptr;
 }
 
+// A press and release in the middle of the named control of a window of this thread's manager.
+inline bool ClickControl(HWND hWnd, LPCTSTR pstrName)
+{
+    SkinUI::CControlUI* pControl = ControlOf(hWnd, pstrName);
+    if (pControl == nullptr) return false;
+    const RECT rc = pControl->GetPos();
+    const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
+    return true;
+}
+
 // Handles every queued message of this thread as the library's message loop does; true when a quit
 // message came by.
 inline bool Pump()

@@ -32,13 +32,13 @@ constexpr int kWarmUpCycles = 3;
 constexpr int kCycles = 100;
 // Heap growth allowed over all the cycles: caches that fill on first use settle during the warm-up, and
 // one wizard left behind per cycle would be many times this (checked below).
-constexpr SIZE_T kHeapTolerance = 1024 * 1024;
+constexpr size_t kHeapTolerance = 1024 * 1024;
 // What a wizard cycle may still leave on the heap on average: Wine's certificate code keeps about
 // 1.5 KB of each cycle's three TLS connections. libcurl's decoded certificate names (another 0.8 KB
 // where the system reports a version before Windows 8; this program's Wine prefix says 10) must not.
 constexpr long long kHeapPerWizardCycle = 2048;
 
-SIZE_T PrivateBytes()
+size_t PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof(counters);
@@ -52,8 +52,8 @@ struct TUsage {
     int nWindows = 0;
     int nIcons = 0;
     int nHandles = 0;
-    SIZE_T nHeap = 0;
-    SIZE_T nPrivate = 0;
+    size_t nHeap = 0;
+    size_t nPrivate = 0;
 
     static TUsage Now()
     {
@@ -109,19 +109,6 @@ void ExpectBack(const TUsage& before, const TUsage& after)
     EXPECT_LE(after.nHandles, before.nHandles + 1);
     EXPECT_LT(static_cast<long long>(after.nHeap) - static_cast<long long>(before.nHeap),
               static_cast<long long>(kHeapTolerance));
-}
-
-// A press and release in the middle of the named control of the window's manager.
-bool ClickControl(HWND hWnd, LPCTSTR pstrName)
-{
-    CControlUI* pControl = ControlOf(hWnd, pstrName);
-    if (pControl == nullptr) return false;
-    const RECT rc = pControl->GetPos();
-    const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
-    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
-    return true;
 }
 
 // Keeps windows of this thread from being activated while it lives: without a window manager Wine waits
@@ -237,7 +224,7 @@ TEST_F(LeakTest, WizardGivesBackEverythingItTook)
     for (int i = 0; i < kWarmUpCycles; ++i)
         ASSERT_TRUE(WizardCycle());
     const TUsage before = TUsage::Now();
-    SIZE_T nWizardHeap = 0;
+    size_t nWizardHeap = 0;
     {
         std::unique_ptr<CMainFrame> pWizard = OpenWizard();
         ASSERT_NE(pWizard, nullptr);
@@ -257,7 +244,7 @@ TEST_F(LeakTest, WizardGivesBackEverythingItTook)
     std::printf("one open wizard holds %zu heap bytes; %d cycles took %lu ms\n", nWizardHeap, nCycles,
                 static_cast<unsigned long>(dwElapsed));
     // One leaked wizard per cycle would be far past the tolerance.
-    EXPECT_GT(nWizardHeap * static_cast<SIZE_T>(nCycles), 8 * kHeapTolerance);
+    EXPECT_GT(nWizardHeap * static_cast<size_t>(nCycles), 8 * kHeapTolerance);
     ExpectBack(before, after);
     EXPECT_LT(static_cast<long long>(after.nHeap) - static_cast<long long>(before.nHeap),
               kHeapPerWizardCycle * nCycles);

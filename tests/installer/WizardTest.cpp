@@ -26,19 +26,6 @@ using namespace InstallerTest;
 
 namespace {
 
-// A press and release in the middle of the named control of the window's manager.
-bool ClickControl(HWND hWnd, LPCTSTR pstrName)
-{
-    CControlUI* pControl = ControlOf(hWnd, pstrName);
-    if (pControl == nullptr) return false;
-    const RECT rc = pControl->GetPos();
-    const LPARAM lPoint = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, lPoint);
-    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, lPoint);
-    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, lPoint);
-    return true;
-}
-
 // Answers the next confirmation window by clicking one of its buttons, from inside its modal loop.
 class CConfirmAnswer {
 public:
