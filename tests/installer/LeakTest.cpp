@@ -3,6 +3,7 @@
 // end where they began. Then the wizard under load: a worker's stream of progress updates while the
 // mouse moves over it, against the stand-in service the wizard queries when it is built.
 #include "../support/ProcessUsage.h"
+#include "../support/UserProxySettings.h"
 #include "App.h"
 #include "InstallerTestSupport.h"
 #include "MainFrame.h"
@@ -33,9 +34,11 @@ constexpr int kCycles = 100;
 // Heap growth allowed over all the cycles: caches that fill on first use settle during the warm-up, and
 // one wizard left behind per cycle would be many times this (checked below).
 constexpr size_t kHeapTolerance = 1024 * 1024;
-// What a wizard cycle may still leave on the heap on average: Wine's certificate code keeps about
-// 1.5 KB of each cycle's three TLS connections. libcurl's decoded certificate names (another 0.8 KB
-// where the system reports a version before Windows 8; this program's Wine prefix says 10) must not.
+// What a wizard cycle may still leave on the heap on average when the user's settings ask for automatic
+// proxy detection (Wine's default): Wine's WinHTTP keeps 512 bytes of every detection, a bare loop of
+// WinHttpDetectAutoProxyConfigUrl calls shows the same, and each of the wizard's three requests detects.
+// libcurl's decoded certificate names (another 0.8 KB where the system reports a version before
+// Windows 8; this program's Wine prefix says 10) must not.
 constexpr long long kHeapPerWizardCycle = 2048;
 
 size_t PrivateBytes()
@@ -216,10 +219,13 @@ protected:
         return CMsgWnd::ShowConfirmWindow(hOwner, L"", L"") == 0;
     }
 
+    static void CheckWizardCycles(const char* pszWhat, long long nHeapPerCycle);
+
     const CNoActivation m_noActivation;
 };
 
-TEST_F(LeakTest, WizardGivesBackEverythingItTook)
+// The whole test body, run with the user's proxy settings as they are and with direct connections.
+void LeakTest::CheckWizardCycles(const char* pszWhat, long long nHeapPerCycle)
 {
     for (int i = 0; i < kWarmUpCycles; ++i)
         ASSERT_TRUE(WizardCycle());
@@ -240,14 +246,26 @@ TEST_F(LeakTest, WizardGivesBackEverythingItTook)
         ASSERT_TRUE(WizardCycle()) << "cycle " << i;
     const DWORD dwElapsed = ::GetTickCount() - dwStart;
     const TUsage after = SettledUsage(before);
-    Print("wizard", nCycles, before, after);
+    Print(pszWhat, nCycles, before, after);
     std::printf("one open wizard holds %zu heap bytes; %d cycles took %lu ms\n", nWizardHeap, nCycles,
                 static_cast<unsigned long>(dwElapsed));
     // One leaked wizard per cycle would be far past the tolerance.
     EXPECT_GT(nWizardHeap * static_cast<size_t>(nCycles), 8 * kHeapTolerance);
     ExpectBack(before, after);
-    EXPECT_LT(static_cast<long long>(after.nHeap) - static_cast<long long>(before.nHeap),
-              kHeapPerWizardCycle * nCycles);
+    EXPECT_LE(static_cast<long long>(after.nHeap) - static_cast<long long>(before.nHeap), nHeapPerCycle * nCycles);
+}
+
+TEST_F(LeakTest, WizardGivesBackEverythingItTook)
+{
+    CheckWizardCycles("wizard", kHeapPerWizardCycle);
+}
+
+// Without automatic proxy detection nothing of a wizard stays behind, down to the last heap byte.
+TEST_F(LeakTest, WizardWithDirectConnectionsGivesBackEveryByte)
+{
+    const TestSupport::CUserProxySettings direct(false, L"", L"");
+    ASSERT_TRUE(direct.IsWritten());
+    CheckWizardCycles("wizard, direct connections", 0);
 }
 
 TEST_F(LeakTest, ConfirmationWindowGivesBackEverythingItTook)
