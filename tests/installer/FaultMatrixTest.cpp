@@ -185,9 +185,7 @@ protected:
     {
         ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
         CTestApp::Ensure();
-        char szPath[1024];
-        ASSERT_NE(::GetEnvironmentVariableA("VEXMORA_INSTALLER", szPath, sizeof(szPath)), 0u);
-        SetInstallerPath(szPath);
+        ASSERT_TRUE(SetInstallerPathFromEnvironment());
         ASSERT_TRUE(CInstallLocation::DefaultInstallDir(m_installDir));
         CPathBuffer downloadDir;
         ASSERT_TRUE(CInstallLocation::PrepareDownloadFolder(downloadDir, m_setupFile));

@@ -65,6 +65,21 @@ void SetInstallerWindowsPath(const std::wstring& path)
     g_installerPath = path;
 }
 
+bool SetInstallerPathFromEnvironment()
+{
+    const std::string strPath = TestEnvironment("VEXMORA_INSTALLER");
+    if (strPath.empty()) return false;
+    SetInstallerPath(strPath);
+    return true;
+}
+
+std::string TestEnvironment(const char* pszName)
+{
+    char szValue[1024] = {};
+    const DWORD nLength = ::GetEnvironmentVariableA(pszName, szValue, sizeof(szValue));
+    return nLength < sizeof(szValue) ? std::string(szValue, nLength) : std::string();
+}
+
 const std::wstring& InstallerPath()
 {
     return g_installerPath;

@@ -11,6 +11,10 @@ std::wstring WindowsPathOf(const std::string& unixPath);
 void SetInstallerPath(const std::string& unixPath);
 // A copy of the installer somewhere else.
 void SetInstallerWindowsPath(const std::wstring& path);
+// The installer the test's environment names (VEXMORA_INSTALLER, a Unix path); false when none is named.
+bool SetInstallerPathFromEnvironment();
+// A variable of the test's environment, or the empty text.
+std::string TestEnvironment(const char* pszName);
 const std::wstring& InstallerPath();
 
 // How many running processes have that executable file name (a Toolhelp snapshot).

@@ -59,13 +59,6 @@ bool HasAll(const std::vector<std::wstring>& aModules)
     });
 }
 
-std::string Environment(const char* pszName)
-{
-    char szValue[1024] = {};
-    const DWORD nLength = ::GetEnvironmentVariableA(pszName, szValue, sizeof(szValue));
-    return nLength < sizeof(szValue) ? std::string(szValue, nLength) : std::string();
-}
-
 std::vector<std::string> CommaSeparated(const std::string& strList)
 {
     std::vector<std::string> aItems;
@@ -80,15 +73,15 @@ std::vector<std::string> CommaSeparated(const std::string& strList)
 TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
 {
     ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
-    const std::string strInstaller = Environment("VEXMORA_INSTALLER");
-    const std::string strPlanted = Environment("VEXMORA_PLANTED_LIBRARY");
+    const std::string strInstaller = TestEnvironment("VEXMORA_INSTALLER");
+    const std::string strPlanted = TestEnvironment("VEXMORA_PLANTED_LIBRARY");
     ASSERT_FALSE(strInstaller.empty());
     ASSERT_FALSE(strPlanted.empty());
 
     CTempFolder folder;
-    std::vector<std::string> aPlanted = CommaSeparated(Environment("VEXMORA_PLANTED_PREFERRED"));
+    std::vector<std::string> aPlanted = CommaSeparated(TestEnvironment("VEXMORA_PLANTED_PREFERRED"));
     ASSERT_FALSE(aPlanted.empty());
-    EXPECT_NE(Environment("WINEDLLOVERRIDES").find(Environment("VEXMORA_PLANTED_PREFERRED") + "=n,b"),
+    EXPECT_NE(TestEnvironment("WINEDLLOVERRIDES").find(TestEnvironment("VEXMORA_PLANTED_PREFERRED") + "=n,b"),
               std::string::npos);
     aPlanted.insert(aPlanted.end(), std::begin(kPlantedOnly), std::end(kPlantedOnly));
     for (const std::string& strName : aPlanted)

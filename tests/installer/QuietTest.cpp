@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
-        char szPath[1024];
-        ASSERT_NE(::GetEnvironmentVariableA("VEXMORA_INSTALLER", szPath, sizeof(szPath)), 0u);
-        SetInstallerPath(szPath);
+        ASSERT_TRUE(SetInstallerPathFromEnvironment());
     }
     void TearDown() override { CStandinPeer::SetPortScenario("ok"); }
 
@@ -84,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, QuietTest, testing::ValuesIn(kQuietCases),
 
 TEST(QuietSwitchesTest, BadSwitchesExitWithAMessage)
 {
-    char szPath[1024];
-    ASSERT_NE(::GetEnvironmentVariableA("VEXMORA_INSTALLER", szPath, sizeof(szPath)), 0u);
-    SetInstallerPath(szPath);
+    ASSERT_TRUE(SetInstallerPathFromEnvironment());
     CTempFolder folder;
     for (const wchar_t* pszArgs : {L"/quite", L"/DIR=\"C:\\x\"", L"/quiet /quiet", L"/quiet /LOG=", L"/quiet /DIR="}) {
         const std::wstring strErrors = folder.File(L"stderr.txt");

@@ -366,12 +366,7 @@ protected:
     void SetUp() override
     {
         WizardTest::SetUp();
-        wchar_t szPath[MAX_PATH] = {};
-        ASSERT_NE(::GetEnvironmentVariableW(L"VEXMORA_INSTALLER_EXE", szPath, MAX_PATH), 0u);
-        std::string unixPath;
-        for (const wchar_t* p = szPath; *p != 0; ++p)
-            unixPath += static_cast<char>(*p);
-        SetInstallerPath(unixPath);
+        ASSERT_TRUE(SetInstallerPathFromEnvironment());
         ASSERT_TRUE(m_installer.Start());
         m_hChild = m_installer.WaitForMainWindow();
         ASSERT_NE(m_hChild, nullptr);
