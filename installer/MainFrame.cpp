@@ -240,9 +240,11 @@ void CMainFrame::RunProduct()
     const size_t nLength = installDir.Length();
     CPathBuffer product;
     const bool bNamed = nLength > 0 && product.Assign(installDir.Get()) &&
-                        (installDir.Get()[nLength - 1] == L'\\' || product.Append(L"\\")) && product.Append(kProductFile);
+                        (installDir.Get()[nLength - 1] == L'\\' || product.Append(L"\\")) &&
+                        product.Append(kProductFile);
     if (bNamed) {
-        LogLaunch(*m_pSession, "product", product.Get(), CUnelevatedShell().Open(product.Get(), nullptr, installDir.Get()));
+        LogLaunch(*m_pSession, "product", product.Get(),
+                  CUnelevatedShell().Open(product.Get(), nullptr, installDir.Get()));
     } else {
         const CUnelevatedShell::TResult noPath{CUnelevatedShell::ERoute::Refused, E_INVALIDARG, "product path"};
         LogLaunch(*m_pSession, "product", installDir.Get(), noPath);

@@ -5,7 +5,6 @@
 #include <exdisp.h>
 #include <shellapi.h>
 #include <shldisp.h>
-#include <shlguid.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -15,6 +14,11 @@
 namespace {
 
 using TResult = CUnelevatedShell::TResult;
+
+// The service of the shell's top-level browser (SID_STopLevelBrowser). Spelled out, as the window list's
+// class comes from its declaration: a reference into MinGW's GUID library would pull in its identifiers
+// of the accessibility interfaces, which clash with the accessibility library's own.
+constexpr GUID kTopLevelBrowserService = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00, 0xaa, 0x00, 0x4a, 0xe8, 0x37}};
 using ERoute = CUnelevatedShell::ERoute;
 
 template <typename T>
@@ -91,7 +95,7 @@ TResult FindDesktopShell(const CLSID& clsidShellWindows, CComPointer<IShellDispa
     CComPointer<IServiceProvider> pServices;
     CComPointer<IShellBrowser> pBrowser;
     if (FAILED(hr = pDesktop.Get()->QueryInterface(IID_PPV_ARGS(pServices.Put()))) ||
-        FAILED(hr = pServices.Get()->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(pBrowser.Put())))) {
+        FAILED(hr = pServices.Get()->QueryService(kTopLevelBrowserService, IID_PPV_ARGS(pBrowser.Put())))) {
         return Refusal("desktop browser", hr);
     }
     CComPointer<IShellView> pView;
@@ -135,7 +139,7 @@ std::string CUnelevatedShell::TResult::Describe() const
     return szLine;
 }
 
-CUnelevatedShell::CUnelevatedShell() : m_clsidShellWindows(CLSID_ShellWindows) {}
+CUnelevatedShell::CUnelevatedShell() : m_clsidShellWindows(__uuidof(ShellWindows)) {}
 
 CUnelevatedShell::TResult CUnelevatedShell::Open(LPCWSTR pszFile, LPCWSTR pszParameters, LPCWSTR pszDirectory) const
 {
@@ -146,7 +150,7 @@ CUnelevatedShell::TResult CUnelevatedShell::Open(LPCWSTR pszFile, LPCWSTR pszPar
 
 CUnelevatedShell::TResult CUnelevatedShell::OpenWebPage(LPCWSTR pszAddress) const
 {
-    if (!IsWebAddress(pszAddress)) return Refusal("not an https address", E_INVALIDARG);
+    if (!IsWebAddress(pszAddress)) return Refusal("not a whole https address", E_INVALIDARG);
     return Open(pszAddress);
 }
 
