@@ -14,12 +14,12 @@
 namespace {
 
 using TResult = CUnelevatedShell::TResult;
+using ERoute = CUnelevatedShell::ERoute;
 
 // The service of the shell's top-level browser (SID_STopLevelBrowser). Spelled out, as the window list's
 // class comes from its declaration: a reference into MinGW's GUID library would pull in its identifiers
 // of the accessibility interfaces, which clash with the accessibility library's own.
 constexpr GUID kTopLevelBrowserService = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00, 0xaa, 0x00, 0x4a, 0xe8, 0x37}};
-using ERoute = CUnelevatedShell::ERoute;
 
 template <typename T>
 struct TComTraits {
