@@ -4,6 +4,7 @@
 #include "MsgWnd.h"
 #include "SetupRunner.h"
 #include "TextConvert.h"
+#include "UnelevatedShell.h"
 #include "UsageReport.h"
 #include "control/OptionUI.h"
 #include "control/ProgressUI.h"
@@ -11,7 +12,6 @@
 #include "skin/LangManagerUI.h"
 
 #include <curl/curl.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
 using namespace SkinUI;
@@ -26,9 +26,19 @@ struct CoTaskMemDeleter {
     void operator()(void* p) const { ::CoTaskMemFree(p); }
 };
 
-void ShellOpen(LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters = nullptr, LPCWSTR pszDirectory = nullptr)
+constexpr wchar_t kProductFile[] = L"Tarnwick.exe";
+
+// Writes to the install log what was opened for the user and how; a hostile address's control
+// characters become "?", so it cannot forge lines.
+void LogLaunch(CInstallSession& session, const char* pszWhat, LPCWSTR pszTarget,
+               const CUnelevatedShell::TResult& result)
 {
-    ::ShellExecuteW(nullptr, pszVerb, pszFile, pszParameters, pszDirectory, SW_SHOW);
+    std::string strTarget = WideToUtf8(pszTarget);
+    for (char& ch : strTarget) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    }
+    session.OpenLog();
+    session.Log().Write("launch: %s \"%s\": %s", pszWhat, strTarget.c_str(), result.Describe().c_str());
 }
 
 }  // namespace
@@ -194,10 +204,9 @@ void CMainFrame::OnConsentChanged()
 
 void CMainFrame::OpenLicence()
 {
-    // The web service's origin already carries the https scheme, so the shell opens a web page.
     CSkinString sAddress = m_pSession->GetConfig().pszWebOrigin;
     sAddress += kLicencePath;
-    ShellOpen(L"open", sAddress.GetData());
+    LogLaunch(*m_pSession, "licence page", sAddress.GetData(), CUnelevatedShell().OpenWebPage(sAddress.GetData()));
 }
 
 void CMainFrame::ChooseInstallFolder()
@@ -226,15 +235,26 @@ void CMainFrame::ChooseInstallFolder()
 
 void CMainFrame::RunProduct()
 {
+    // The product runs with the desktop user's rights, never with the installer's.
     const CPathBuffer installDir = m_pSession->GetInstallDir();
-    CPathBuffer command;
-    if (command.Assign(L"\"") && command.Append(installDir.Get()) && command.Append(L"\\Tarnwick.exe\"")) {
-        ShellOpen(L"runas", command.Get(), L"", installDir.Get());
+    const size_t nLength = installDir.Length();
+    CPathBuffer product;
+    const bool bNamed = nLength > 0 && product.Assign(installDir.Get()) &&
+                        (installDir.Get()[nLength - 1] == L'\\' || product.Append(L"\\")) &&
+                        product.Append(kProductFile);
+    if (bNamed) {
+        LogLaunch(*m_pSession, "product", product.Get(),
+                  CUnelevatedShell().Open(product.Get(), nullptr, installDir.Get()));
+    } else {
+        const CUnelevatedShell::TResult noPath{CUnelevatedShell::ERoute::Refused, E_INVALIDARG, "product path"};
+        LogLaunch(*m_pSession, "product", installDir.Get(), noPath);
     }
     Close(1);
 }
 
 void CMainFrame::OpenOfflinePackage()
 {
-    ShellOpen(L"open", m_pSession->OfflineUrl().Get());
+    // The address came from the web service's reply.
+    const CUrlBuffer& address = m_pSession->OfflineUrl();
+    LogLaunch(*m_pSession, "offline package", address.Get(), CUnelevatedShell().OpenWebPage(address.Get()));
 }

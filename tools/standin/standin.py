@@ -58,6 +58,7 @@ REQUEST_SCENARIOS = {
     "one-member": "address record with \"onlineUrl\" only",
     "long-url": "\"onlineUrl\" of 600 characters",
     "http-url": "\"onlineUrl\" with the scheme http",
+    "offline-quote": "\"offlineUrl\" ends in a quote that would end a browser's argument",
     "bad-json": "address reply that is not JSON",
     "404": "every answer is 404 with an HTML page",
     "500": "every answer is 500 with an HTML page",
@@ -244,6 +245,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             record["onlineUrl"] = url + "x" * (600 - len(url))
         elif scenario == "http-url":
             record["onlineUrl"] = record["onlineUrl"].replace("https:", "http:", 1)
+        elif scenario == "offline-quote":
+            record["offlineUrl"] += '" --new-window "'
         reply = {"state": 1 if scenario == "state1" else 0}
         if scenario == "no-state":
             del reply["state"]
