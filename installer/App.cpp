@@ -13,7 +13,7 @@ constexpr DWORD kPollMs = 100;
 struct TWizardSearch {
     UINT uMessage;
     ULONGLONG ullDeadline;
-    bool bAnswered;
+    HWND hAnswered;
 };
 
 // Asks one top-level window of another process whether it is a running installer's wizard, which
@@ -28,20 +28,25 @@ BOOL CALLBACK AskWindow(HWND hWnd, LPARAM lParam)
         ::SendMessageTimeoutW(hWnd, pSearch->uMessage, 0, 0, SMTO_ABORTIFHUNG, AppConfig::kSingleInstanceAnswerMs,
                               &dwAnswer) != 0 &&
         dwAnswer == 1) {
-        pSearch->bAnswered = true;
+        pSearch->hAnswered = hWnd;
         return FALSE;
     }
     return ::GetTickCount64() < pSearch->ullDeadline;
 }
 
 // True when a running installer's wizard answered within the grace time; looks again every kPollMs,
-// since the installer that took the name may still be building its window.
+// since the installer that took the name may still be building its window. The wizard restores itself;
+// this process, just started by the user, may also bring it to the front, which the wizard's own
+// process may not be allowed to do.
 bool RunningWizardAnswered(UINT uMessage)
 {
-    TWizardSearch search = {uMessage, ::GetTickCount64() + AppConfig::kSingleInstanceGraceMs, false};
+    TWizardSearch search = {uMessage, ::GetTickCount64() + AppConfig::kSingleInstanceGraceMs, nullptr};
     for (;;) {
         ::EnumWindows(&AskWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.bAnswered) return true;
+        if (search.hAnswered != nullptr) {
+            ::SetForegroundWindow(search.hAnswered);
+            return true;
+        }
         if (::GetTickCount64() >= search.ullDeadline) return false;
         ::Sleep(kPollMs);
     }
