@@ -36,7 +36,7 @@ TStartNotes& StartNotes()
     return notes;
 }
 
-// pszPath itself, never what a link there leads to, opened for writing by this process alone: no
+// strPath itself, never what a link there leads to, opened for writing by this process alone: no
 // child inherits the handle, and others may only read. The handle must be a plain disk file with one
 // name; otherwise it is closed and dwError is ERROR_CANT_ACCESS_FILE.
 SkinUI::CFileHandle OpenChecked(const std::wstring& strPath, DWORD dwDisposition, DWORD& dwError)
