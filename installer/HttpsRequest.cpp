@@ -19,6 +19,9 @@ CHttpsRequest::CHttpsRequest(const TServiceConfig& config) : m_hCurl(curl_easy_i
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, config.limits.nConnectTimeout);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A proxy that asks for a logon gets none, least of all the user's own through the system's single
+    // sign-on (NTLM, Negotiate): the request fails instead.
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_NONE);
     if (config.pszCaPem != nullptr) {
         // libcurl copies the record; the certificates themselves live as long as the configuration.
         curl_blob ca = {const_cast<char*>(config.pszCaPem), std::strlen(config.pszCaPem), CURL_BLOB_NOCOPY};

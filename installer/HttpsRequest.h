@@ -13,7 +13,8 @@
 //   system's store; no build and no caller can switch that off;
 // - an HTTP status of 400 or more fails the request;
 // - the connection (TLS handshake included) must stand within the configured connection time-out;
-// - it goes through the proxy the user's Internet settings name for the address, directly otherwise.
+// - it goes through the proxy the user's Internet settings name for the address, directly otherwise,
+//   and never logs on to that proxy.
 // Callers add the step's own options through Handle() before Perform.
 class CHttpsRequest {
 public:

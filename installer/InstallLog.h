@@ -13,8 +13,12 @@
 // members may be called from any thread; writing to a log that is not open does nothing.
 class CInstallLog {
 public:
-    // Opens (replacing) pszPath, or with null a new %TEMP%\VexmoraSetup-<yyyymmdd>-<hhmmss>[-n].log;
-    // false when the file cannot be made.
+    // Opens the full path pszPath, made or emptied, or with null makes a new file under DefaultPath();
+    // when that name is taken (a run started in the same second, or anything put there), under the
+    // same name with -2 ... -9 and then with a random suffix. A name that exists is never opened for the
+    // default, and a given path that is a link or junction, or lies in a folder that is one, is refused.
+    // No child process inherits the file, and no one else can write to, delete or rename it while it is
+    // open (reading is allowed). False when the file cannot be made.
     bool Open(LPCWSTR pszPath = nullptr);
     std::wstring Path() const;
 
@@ -23,13 +27,17 @@ public:
     // A titled block of program output, each of its lines indented, with its size.
     void WriteBlock(const char* pszTitle, const std::string& strText);
 
-    // The default file name for the current local time.
+    // The default file name for the current local time: %TEMP%\VexmoraSetup-<yyyymmdd>-<hhmmss>.log.
     static std::wstring DefaultPath();
+
+    // A line, stamped now, that every log this process opens afterwards starts with: what happened
+    // before any run (at start-up) and belongs in its log.
+    static void AddStartNote(const std::string& strText);
 
 private:
     void WriteLine(const std::string& strLine);
 
     mutable std::mutex m_lock;  // guards the members below
-    SkinUI::CStdioFile m_file;
+    SkinUI::CFileHandle m_file;
     std::wstring m_strPath;
 };

@@ -9,8 +9,8 @@
 // case). Without any argument the wizard starts instead; any other argument is refused with a message
 // (on the standard error when there is one, in a message box otherwise) and kExitBadSwitches.
 struct TQuietOptions {
-    std::wstring strDir;  // the installation folder's text, as typed into the wizard's folder box
-    std::wstring strLog;  // the install log's path; empty for the default in the temporary folder
+    std::wstring strDir;  // the installation folder's text: an absolute path, normalised; empty: the default
+    std::wstring strLog;  // the install log's full path; empty for the default in the temporary folder
 };
 
 class CQuietInstall {
@@ -23,8 +23,12 @@ public:
     // otherwise runs unattended, or refuses bad switches, and gives the exit code in nExitCode.
     static bool RunFromCommandLine(LPCWSTR pszCommandLine, int& nExitCode);
 
-    // Arguments after the program name; false with the reason in strError when they are not valid.
-    static bool ParseSwitches(int nArgs, const LPCWSTR* ppszArgs, TQuietOptions& options, std::wstring& strError);
+    // The command line after the program name; false with the reason in strError when it is not valid.
+    // Arguments are split at spaces and tabs outside double quotes; quotes only group, and a backslash
+    // is an ordinary character, so /DIR="D:\Apps\" names the folder D:\Apps\ . A value may be enclosed
+    // in one pair of quotes and holds no other quote, no control character and none of < > | * ? ; the
+    // folder must be absolute (D:\... or \\server\share\...). Both paths come back normalised.
+    static bool ParseSwitches(LPCWSTR pszArguments, TQuietOptions& options, std::wstring& strError);
 
     // The address query, the same reports as the wizard sends and one installation run; the outcome.
     static int Run(const TQuietOptions& options);

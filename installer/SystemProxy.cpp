@@ -143,16 +143,8 @@ TUserSettings ReadUserSettings()
 // The choice of the auto-config script or of automatic detection; false when neither gave one.
 bool ResolveAutomatically(const TUserSettings& settings, LPCWSTR pszUrl, std::wstring& strProxy)
 {
-    WINHTTP_AUTOPROXY_OPTIONS options = {};
-    if (settings.autoConfigUrl) {
-        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-        options.lpszAutoConfigUrl = settings.autoConfigUrl.Get();
-    }
-    if (settings.bAutoDetect) {
-        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
-        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
-    }
-    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_AUTOPROXY_OPTIONS options =
+        CSystemProxy::AutoProxyOptions(settings.autoConfigUrl.Get(), settings.bAutoDetect);
     // The script itself is fetched directly: it is what says whether a proxy is needed.
     const CWinHttpHandle session(::WinHttpOpen(L"Vexmora Setup", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                                WINHTTP_NO_PROXY_BYPASS, 0));
@@ -179,6 +171,21 @@ std::wstring CSystemProxy::ForUrl(LPCWSTR pszUrl)
     if ((settings.autoConfigUrl || settings.bAutoDetect) && ResolveAutomatically(settings, pszUrl, strProxy))
         return strProxy;
     return FromList(settings.proxy.Get(), settings.bypass.Get(), pszUrl);
+}
+
+WINHTTP_AUTOPROXY_OPTIONS CSystemProxy::AutoProxyOptions(LPCWSTR pszAutoConfigUrl, bool bAutoDetect)
+{
+    WINHTTP_AUTOPROXY_OPTIONS options = {};
+    if (pszAutoConfigUrl != nullptr) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = pszAutoConfigUrl;
+    }
+    if (bAutoDetect) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = FALSE;
+    return options;
 }
 
 std::wstring CSystemProxy::FromList(LPCWSTR pszProxyList, LPCWSTR pszBypass, LPCWSTR pszUrl)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winhttp.h>
 
 #include <string>
 
@@ -19,6 +20,11 @@ public:
     // pszBypass lists host patterns with '*' wildcards, and "<local>" for host names without a dot. Either
     // may be null. The empty text means direct.
     static std::wstring FromList(LPCWSTR pszProxyList, LPCWSTR pszBypass, LPCWSTR pszUrl);
+
+    // What WinHTTP is asked to resolve: the auto-config script (pszAutoConfigUrl, may be null) and/or
+    // automatic detection. A server or proxy on the way that asks for a logon gets none: the user's
+    // own credentials are never offered to whatever answers on the network.
+    static WINHTTP_AUTOPROXY_OPTIONS AutoProxyOptions(LPCWSTR pszAutoConfigUrl, bool bAutoDetect);
 
     // Milliseconds WinHTTP may spend on each step of fetching an auto-config script.
     static constexpr int kScriptTimeoutMs = 5000;

@@ -19,7 +19,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     // An unattended run never reaches the wizard, nor its single-instance check.
     int nExitCode = 0;
     if (CQuietInstall::RunFromCommandLine(::GetCommandLineW(), nExitCode)) return nExitCode;
-    theApp.SetSingleApplication(true, AppConfig::kSingleInstanceName);
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);
     if (!theApp.InitInstance(hInstance)) return 0;

@@ -1,5 +1,6 @@
 // The real executable in unattended mode against the stand-in on the port the build talks to: no
 // window, the same reports as the wizard, the install log, and one exit code per outcome.
+#include "FileLink.h"
 #include "InstallState.h"
 #include "InstallerProcess.h"
 #include "InstallerTestSupport.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,24 +83,75 @@ const TQuietCase kQuietCases[] = {
 INSTANTIATE_TEST_SUITE_P(Outcomes, QuietTest, testing::ValuesIn(kQuietCases),
                          [](const testing::TestParamInfo<TQuietCase>& info) { return info.param.pszName; });
 
-TEST(QuietSwitchesTest, BadSwitchesExitWithAMessage)
+// Runs the installer with arguments and its standard error in a file; its exit code, what it wrote
+// there, and whether it started anything (an install log in its temporary folder, a usage report).
+struct TRefusal {
+    DWORD dwExitCode = 0;
+    std::string strErrors;
+    bool bStartedSomething = true;
+};
+
+TRefusal RunRefused(const std::wstring& strArgs)
 {
+    TRefusal refusal;
+    CTempFolder folder;
+    const size_t nReportsBefore = CStandinPeer::PostedBodies().size();
+    const std::wstring strErrors = folder.File(L"stderr.txt");
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    SkinUI::CKernelHandle hErrors(
+        ::CreateFileW(strErrors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_NE(hErrors.Get(), INVALID_HANDLE_VALUE);
+    CInstallerProcess installer;
+    installer.SetTempFolder(folder.Path().wstring());
+    if (!installer.Start(strArgs, hErrors.Get())) return refusal;
+    EXPECT_TRUE(installer.WaitForExit(&refusal.dwExitCode, 30000)) << "never a silent start";
+    hErrors.Reset();
+    refusal.strErrors = ReadFile(strErrors);
+    refusal.bStartedSomething = CStandinPeer::PostedBodies().size() != nReportsBefore;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        refusal.bStartedSomething |= entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) == 0;
+    return refusal;
+}
+
+TEST(QuietSwitchesTest, BadSwitchesExitWithAMessageAndStartNothing)
+{
+    ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
+    ASSERT_TRUE(SetInstallerPathFromEnvironment());
+    const wchar_t* const kBadSwitches[] = {
+        L"/quite",
+        L"/DIR=\"C:\\x\"",
+        L"/quiet /quiet",
+        L"/quiet /LOG=",
+        L"/quiet /DIR=",
+        // A folder whose final backslash would make the quote part of it, and the rest a switch of the
+        // setup program's; a relative folder; a character no folder has.
+        L"/quiet /DIR=\"C:\\Apps\\\" /SP- /VERYSILENT",
+        L"/quiet /DIR=Apps",
+        L"/quiet /DIR=\"C:\\Ap|ps\"",
+    };
+    for (const wchar_t* pszArgs : kBadSwitches) {
+        SCOPED_TRACE(testing::Message() << "arguments " << std::string(pszArgs, pszArgs + ::wcslen(pszArgs)));
+        const TRefusal refusal = RunRefused(pszArgs);
+        EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
+        EXPECT_NE(refusal.strErrors.find("Usage: VexmoraSetup.exe"), std::string::npos) << refusal.strErrors;
+        EXPECT_FALSE(refusal.bStartedSomething);
+    }
+}
+
+TEST(QuietSwitchesTest, LogInALinkedFolderIsRefused)
+{
+    ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
     ASSERT_TRUE(SetInstallerPathFromEnvironment());
     CTempFolder folder;
-    for (const wchar_t* pszArgs : {L"/quite", L"/DIR=\"C:\\x\"", L"/quiet /quiet", L"/quiet /LOG=", L"/quiet /DIR="}) {
-        const std::wstring strErrors = folder.File(L"stderr.txt");
-        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-        SkinUI::CKernelHandle hErrors(
-            ::CreateFileW(strErrors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
-        ASSERT_NE(hErrors.Get(), INVALID_HANDLE_VALUE);
-        CInstallerProcess installer;
-        ASSERT_TRUE(installer.Start(pszArgs, hErrors.Get()));
-        DWORD dwExitCode = 0;
-        ASSERT_TRUE(installer.WaitForExit(&dwExitCode, 30000)) << "never a silent start";
-        EXPECT_EQ(dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
-        hErrors.Reset();
-        EXPECT_NE(ReadFile(strErrors).find("Usage: VexmoraSetup.exe"), std::string::npos);
-    }
+    ASSERT_TRUE(::CreateDirectoryW(folder.File(L"real").c_str(), nullptr));
+    const CFileLink link(CFileLink::EKind::FolderLink, folder.File(L"linked"), folder.File(L"real"));
+    if (!link.IsMade() || !link.IsReportedAsLink()) GTEST_SKIP() << "this system cannot make a folder link it reports";
+
+    const TRefusal refusal = RunRefused(L"/quiet /LOG=\"" + folder.File(L"linked\\quiet.log") + L"\"");
+    EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
+    EXPECT_NE(refusal.strErrors.find("The install log cannot be written"), std::string::npos) << refusal.strErrors;
+    EXPECT_FALSE(refusal.bStartedSomething);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"real" / L"quiet.log"));
 }
 
 }  // namespace

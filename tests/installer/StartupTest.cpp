@@ -1,10 +1,40 @@
 // The real installer executable, started as a separate process: it starts, keeps a single instance and
-// shuts down with exit code 0.
+// shuts down with exit code 0. The single-instance name is only a hint: a start leaves only for a running
+// installer's wizard, never for whatever else holds the name.
 #include "InstallerProcess.h"
+#include "InstallerTestSupport.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace InstallerTest;
+
 namespace {
+
+// Waits for a state of another process (its log file); nothing signals it.
+bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
+{
+    for (const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;; ::Sleep(100)) {
+        if (predicate()) return true;
+        if (::GetTickCount64() > ullEnd) return false;
+    }
+}
+
+// The text of the install log in a folder, or the empty text before a run opened it.
+std::string LogIn(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) != 0) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return "";
+}
 
 TEST(StartupTest, SecondCopySignalsTheFirstAndLeaves)
 {
@@ -23,7 +53,7 @@ TEST(StartupTest, SecondCopySignalsTheFirstAndLeaves)
     ASSERT_TRUE(second.WaitForExit(&exitCode));
     EXPECT_EQ(exitCode, 0u);
 
-    // The broadcast reached the first copy's window, which restored itself.
+    // The message reached the first copy's window, which restored itself.
     EXPECT_FALSE(::IsIconic(hWnd));
     EXPECT_TRUE(::IsWindowVisible(hWnd));
     EXPECT_EQ(::FindWindowW(L"MainFrame", nullptr), hWnd) << "only one wizard window exists";
@@ -31,6 +61,56 @@ TEST(StartupTest, SecondCopySignalsTheFirstAndLeaves)
     ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
     ASSERT_TRUE(first.WaitForExit(&exitCode));
     EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(StartupTest, TwoStartsAtOnceLeaveOneWizard)
+{
+    CInstallerProcess first;
+    CInstallerProcess second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    // One of them takes the name; the other waits for its wizard, which it is still building, and leaves.
+    const SkinUI::CKernelHandle hFirst(::OpenProcess(SYNCHRONIZE, FALSE, first.Id()));
+    const SkinUI::CKernelHandle hSecond(::OpenProcess(SYNCHRONIZE, FALSE, second.Id()));
+    const HANDLE aProcesses[] = {hFirst.Get(), hSecond.Get()};
+    const DWORD dwEnded = ::WaitForMultipleObjects(2, aProcesses, FALSE, 30000);
+    ASSERT_LT(dwEnded, WAIT_OBJECT_0 + 2) << "neither start left";
+    const CInstallerProcess& left = dwEnded == WAIT_OBJECT_0 ? first : second;
+    const CInstallerProcess& stayed = dwEnded == WAIT_OBJECT_0 ? second : first;
+    DWORD exitCode = 1;
+    ASSERT_TRUE(left.WaitForExit(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    const HWND hWnd = stayed.WaitForMainWindow();
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_EQ(::FindWindowW(L"MainFrame", nullptr), hWnd) << "only one wizard window exists";
+    ::PostMessageW(hWnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(stayed.WaitForExit(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(StartupTest, NameHeldByAnotherProgramDoesNotBlockTheWizard)
+{
+    CTestApp::Ensure();
+    // This test holds the name and has no window that answers for an installer.
+    const SkinUI::CKernelHandle hName(::CreateMutexW(nullptr, FALSE, AppConfig::kSingleInstanceName));
+    ASSERT_TRUE(hName);
+    CTempFolder temp;
+    CInstallerProcess installer;
+    installer.SetTempFolder(temp.Path().wstring());
+    ASSERT_TRUE(installer.Start());
+    const HWND hWnd = installer.WaitForMainWindow();
+    ASSERT_NE(hWnd, nullptr) << "the wizard starts all the same";
+
+    // A run opens the log, which then tells why a second wizard may be about.
+    const POINT pt = CSkinLayout(L"MainFrame.xml").Centre(L"btn_Install", L"page_home");
+    for (int nTry = 0; nTry < 3 && LogIn(temp.Path()).empty(); ++nTry) {
+        ClickAt(hWnd, pt);
+        PollUntil([&] { return !LogIn(temp.Path()).empty(); }, 5000);
+    }
+    EXPECT_TRUE(PollUntil([&] { return LogIn(temp.Path()).find("held by something else") != std::string::npos; }, 5000))
+        << LogIn(temp.Path());
+    installer.Kill();
 }
 
 TEST(StartupTest, WizardHasTheSizeOfTheSkinAndNoCaption)

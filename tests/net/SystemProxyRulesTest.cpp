@@ -1,5 +1,6 @@
 // The choice a static proxy setting makes for an address: per-scheme lists, scheme prefixes and the
-// bypass list with its wildcards and "<local>".
+// bypass list with its wildcards and "<local>"; and what WinHTTP is asked when the settings name a
+// script or automatic detection.
 #include "SystemProxy.h"
 
 #include <gtest/gtest.h>
@@ -55,5 +56,36 @@ const TListCase kListCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lists, SystemProxyListTest, testing::ValuesIn(kListCases),
                          [](const testing::TestParamInfo<TListCase>& info) { return info.param.pszName; });
+
+struct TAutoCase {
+    const char* pszName;
+    LPCWSTR pszScript;
+    bool bDetect;
+    DWORD dwFlags;
+    DWORD dwDetectFlags;
+};
+
+class AutoProxyOptionsTest : public testing::TestWithParam<TAutoCase> {};
+
+TEST_P(AutoProxyOptionsTest, AsksForTheScriptOrDetectionAndNeverLogsOn)
+{
+    const TAutoCase& c = GetParam();
+    const WINHTTP_AUTOPROXY_OPTIONS options = CSystemProxy::AutoProxyOptions(c.pszScript, c.bDetect);
+    EXPECT_EQ(options.dwFlags, c.dwFlags);
+    EXPECT_EQ(options.dwAutoDetectFlags, c.dwDetectFlags);
+    EXPECT_EQ(options.lpszAutoConfigUrl, c.pszScript);
+    EXPECT_FALSE(options.fAutoLogonIfChallenged) << "a server that asks gets no logon with the user's credentials";
+}
+
+constexpr DWORD kDetectBoth = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+const TAutoCase kAutoCases[] = {
+    {"Script", L"http://wpad.lan/proxy.pac", false, WINHTTP_AUTOPROXY_CONFIG_URL, 0},
+    {"Detection", nullptr, true, WINHTTP_AUTOPROXY_AUTO_DETECT, kDetectBoth},
+    {"Both", L"http://wpad.lan/proxy.pac", true, WINHTTP_AUTOPROXY_CONFIG_URL | WINHTTP_AUTOPROXY_AUTO_DETECT,
+     kDetectBoth},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, AutoProxyOptionsTest, testing::ValuesIn(kAutoCases),
+                         [](const testing::TestParamInfo<TAutoCase>& info) { return info.param.pszName; });
 
 }  // namespace
