@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -43,6 +44,21 @@ int CountProcesses(LPCWSTR pszName)
     return nCount;
 }
 
+// Ends what a failed test left running, so the tests after it start clean.
+void EndLeftOverProcesses(LPCWSTR pszName)
+{
+    const SkinUI::CFileHandle hSnapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!hSnapshot) return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = ::Process32FirstW(hSnapshot.Get(), &entry); bMore;
+         bMore = ::Process32NextW(hSnapshot.Get(), &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, pszName) != 0) continue;
+        const SkinUI::CKernelHandle hProcess(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (hProcess && ::TerminateProcess(hProcess.Get(), 1)) ::WaitForSingleObject(hProcess.Get(), 5000);
+    }
+}
+
 // Looks at the sign every few milliseconds until it shows or the limit passes.
 bool WaitFor(const std::function<bool()>& sign, std::chrono::milliseconds limit)
 {
@@ -68,9 +84,12 @@ struct TRunCase {
     double dMaxSeconds;
 };
 
+void PrintTo(const TRunCase& c, std::ostream* pStream) { *pStream << c.pszName; }
+
 class SetupRunTest : public testing::TestWithParam<TRunCase> {
 protected:
     void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
+    void TearDown() override { EndLeftOverProcesses(kSetupName); }
 
     // Downloads the sample setup program of the scenario into the test's folder.
     std::wstring DownloadSetup(const char* pszScenario)
