@@ -16,8 +16,7 @@ void WriteOut(const std::wstring& strText)
     std::string strUtf8(static_cast<size_t>(nBytes), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, strText.c_str(), -1, strUtf8.data(), nBytes, nullptr, nullptr);
     DWORD dwWritten = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), strUtf8.data(), static_cast<DWORD>(nBytes - 1), &dwWritten,
-                nullptr);
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), strUtf8.data(), static_cast<DWORD>(nBytes - 1), &dwWritten, nullptr);
 }
 
 // The handle is ours when the value names a set event: a handle of another kind that happens to have the

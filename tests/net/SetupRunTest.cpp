@@ -26,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 constexpr wchar_t kProductKey[] = L"Software\\quilra\\Vexmora";
 constexpr wchar_t kSetupName[] = L"vexmora_online.exe";
 
-double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double SecondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // Processes of this Wine prefix (or Windows session) with the image name pszName; -1 when there is no
 // snapshot.
@@ -54,7 +57,8 @@ void EndLeftOverProcesses(LPCWSTR pszName)
     for (BOOL bMore = ::Process32FirstW(hSnapshot.Get(), &entry); bMore;
          bMore = ::Process32NextW(hSnapshot.Get(), &entry)) {
         if (::lstrcmpiW(entry.szExeFile, pszName) != 0) continue;
-        const SkinUI::CKernelHandle hProcess(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        const SkinUI::CKernelHandle hProcess(
+            ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
         if (hProcess && ::TerminateProcess(hProcess.Get(), 1)) ::WaitForSingleObject(hProcess.Get(), 5000);
     }
 }
@@ -70,7 +74,10 @@ bool WaitFor(const std::function<bool()>& sign, std::chrono::milliseconds limit)
     return true;
 }
 
-bool FileExists(const std::wstring& strFile) { return ::GetFileAttributesW(strFile.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& strFile)
+{
+    return ::GetFileAttributesW(strFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 struct TRunCase {
     const char* pszName;
@@ -84,7 +91,10 @@ struct TRunCase {
     double dMaxSeconds;
 };
 
-void PrintTo(const TRunCase& c, std::ostream* pStream) { *pStream << c.pszName; }
+void PrintTo(const TRunCase& c, std::ostream* pStream)
+{
+    *pStream << c.pszName;
+}
 
 class SetupRunTest : public testing::TestWithParam<TRunCase> {
 protected:
@@ -144,8 +154,7 @@ const TRunCase kRunCases[] = {
     {"FailureExitCode", "setup-fail", 30000, 0, 1, false, false, "vexmora_online: failing on purpose", 20},
     {"HangsPastTheLimit", "setup-hang", 2000, 0, STILL_ACTIVE, true, false, "vexmora_online: hanging on purpose", 10},
     // A mebibyte through a pipe of 10 KB: only read while it runs does the program get to its end.
-    {"MebibyteOfOutput", "setup-chatty", 30000, 1, 0, false, false, "vexmora_online: installed Tarnwick.exe into ",
-     20},
+    {"MebibyteOfOutput", "setup-chatty", 30000, 1, 0, false, false, "vexmora_online: installed Tarnwick.exe into ", 20},
     // The program exits with 0 at once; its second process installs after that, and is waited for.
     {"HandsOverToAProcessThatInstalls", "setup-handover", 30000, 1, 0, false, false,
      "vexmora_online: second process takes over", 20},

@@ -170,8 +170,8 @@ int Install(const TOptions& options)
 // Starts the copy of this program that carries on, with the same command line and standard output.
 bool StartSecondProcess()
 {
-    std::wstring strCommandLine = std::wstring(::GetCommandLineW()) + L" " + kSecondProcessSwitch +
-                                  std::to_wstring(::GetCurrentProcessId());
+    std::wstring strCommandLine =
+        std::wstring(::GetCommandLineW()) + L" " + kSecondProcessSwitch + std::to_wstring(::GetCurrentProcessId());
     wchar_t szProgram[MAX_PATH] = {};
     const DWORD dwLength = ::GetModuleFileNameW(nullptr, szProgram, MAX_PATH);
     if (dwLength == 0 || dwLength >= MAX_PATH) return false;
