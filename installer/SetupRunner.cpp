@@ -152,8 +152,8 @@ int CSetupRunner::Run(const SetupRunInfo& info)
         !commandLine.Append(info.szParameters.Get()) || !ProgramFolder(info.szFile.Get(), workDir))
         return 0;
 
-    // Neither end is inheritable when made, so no process another thread starts meanwhile gets one; the
-    // write end becomes inheritable for the program alone, named in its inherit list.
+    // Neither end is inheritable when made; the write end is only from just before the program starts
+    // until it is closed right after, and the program's inherit list names it alone.
     SkinUI::CKernelHandle hRead;
     SkinUI::CKernelHandle hWrite;
     if (!::CreatePipe(hRead.Put(), hWrite.Put(), nullptr, kPipeBufferSize) ||
