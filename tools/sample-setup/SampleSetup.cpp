@@ -4,18 +4,22 @@
 // creates the folder, installs Tarnwick.exe into it, creates the key Software\quilra\Vexmora under
 // HKEY_LOCAL_MACHINE, writes one line to its standard output and exits with 0. The variant chosen at
 // build time (SAMPLE_SETUP_VARIANT) instead fails with exit code 1, never ends, or writes a mebibyte of
-// output before installing.
+// output before installing. Three variants start a second process, a copy of the program with the
+// private switch /SECOND-PROCESS=<first process id>: HandOver exits with 0 at once and leaves the
+// installation to the second process, which does it once the first has ended; HandOverHang exits with 0
+// and leaves a second process that never ends; SpawnHang never ends, and neither does its second process.
 #include "core/Handles.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum class EVariant { Normal, Fail, Hang, Chatty };
+enum class EVariant { Normal, Fail, Hang, Chatty, HandOver, HandOverHang, SpawnHang };
 constexpr EVariant kVariant = EVariant::SAMPLE_SETUP_VARIANT;
 
 // Exit codes.
@@ -24,10 +28,14 @@ enum : int { EXIT_INSTALLED = 0, EXIT_FAILED_ON_PURPOSE = 1, EXIT_BAD_COMMAND_LI
 constexpr int kTarnwickResourceId = 1;
 constexpr wchar_t kProductKey[] = L"Software\\quilra\\Vexmora";
 constexpr size_t kChattyBytes = 1024 * 1024;
+constexpr wchar_t kSecondProcessSwitch[] = L"/SECOND-PROCESS=";
+// How long a second process waits for the first one to end before it gives up.
+constexpr DWORD kHandOverWaitMs = 60000;
 
 struct TOptions {
     bool bVerySilent = false;
     std::wstring strDir;
+    DWORD dwFirstProcessId = 0;  // set in a second process only
 };
 
 void WriteOut(const std::string& strText)
@@ -95,6 +103,8 @@ TOptions ParseOptions(const std::vector<std::wstring>& aWords)
             options.strDir = aWords[i].substr(5);
         } else if (aWords[i].size() == 11 && StartsWithNoCase(aWords[i], L"/VERYSILENT")) {
             options.bVerySilent = true;
+        } else if (StartsWithNoCase(aWords[i], kSecondProcessSwitch)) {
+            options.dwFirstProcessId = std::wcstoul(aWords[i].c_str() + ::lstrlenW(kSecondProcessSwitch), nullptr, 10);
         }
     }
     return options;
@@ -157,6 +167,52 @@ int Install(const TOptions& options)
     return EXIT_INSTALLED;
 }
 
+// Starts the copy of this program that carries on, with the same command line and standard output.
+bool StartSecondProcess()
+{
+    std::wstring strCommandLine =
+        std::wstring(::GetCommandLineW()) + L" " + kSecondProcessSwitch + std::to_wstring(::GetCurrentProcessId());
+    wchar_t szProgram[MAX_PATH] = {};
+    const DWORD dwLength = ::GetModuleFileNameW(nullptr, szProgram, MAX_PATH);
+    if (dwLength == 0 || dwLength >= MAX_PATH) return false;
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(szProgram, strCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        WriteOut("vexmora_online: cannot start a second process\n");
+        return false;
+    }
+    const SkinUI::CKernelHandle hThread(pi.hThread);
+    const SkinUI::CKernelHandle hProcess(pi.hProcess);
+    return true;
+}
+
+int RunFirstProcess()
+{
+    if (!StartSecondProcess()) return EXIT_INSTALL_ERROR;
+    if (kVariant == EVariant::SpawnHang) {
+        WriteOut("vexmora_online: hanging on purpose\n");
+        ::Sleep(INFINITE);
+    }
+    WriteOut("vexmora_online: handed over to a second process\n");
+    return EXIT_INSTALLED;
+}
+
+int RunSecondProcess(const TOptions& options)
+{
+    if (kVariant != EVariant::HandOver) {
+        WriteOut("vexmora_online: second process waiting\n");
+        ::Sleep(INFINITE);
+    }
+    const SkinUI::CKernelHandle hFirst(::OpenProcess(SYNCHRONIZE, FALSE, options.dwFirstProcessId));
+    if (hFirst && ::WaitForSingleObject(hFirst.Get(), kHandOverWaitMs) != WAIT_OBJECT_0) return EXIT_INSTALL_ERROR;
+    WriteOut("vexmora_online: second process takes over\n");
+    return Install(options);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
@@ -166,6 +222,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         WriteOut("vexmora_online: expected /VERYSILENT and /DIR=\"<folder>\"\n");
         return EXIT_BAD_COMMAND_LINE;
     }
+    if (options.dwFirstProcessId != 0) return RunSecondProcess(options);
     switch (kVariant) {
         case EVariant::Fail:
             WriteOut("vexmora_online: failing on purpose\n");
@@ -177,6 +234,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
         case EVariant::Chatty:
             Chatter();
             return Install(options);
+        case EVariant::HandOver:
+        case EVariant::HandOverHang:
+        case EVariant::SpawnHang:
+            return RunFirstProcess();
         case EVariant::Normal:
             break;
     }

@@ -108,6 +108,9 @@ SETUP_VARIANTS = {
     "setup-fail": "vexmora_online_fail.exe",
     "setup-hang": "vexmora_online_hang.exe",
     "setup-chatty": "vexmora_online_chatty.exe",
+    "setup-handover": "vexmora_online_handover.exe",
+    "setup-handover-hang": "vexmora_online_handover_hang.exe",
+    "setup-spawn-hang": "vexmora_online_spawn_hang.exe",
 }
 LOOKUP_REPLIES = {
     "ok": 'var returnCitySN = {"cip": "203.0.113.5", "cid": "00", "cname": "stand-in"};',
