@@ -118,6 +118,8 @@ TEST_F(SetupRunTest, DownloadThatIsNotAProgramDoesNotCount)
     const std::wstring strUrl = CStandinPeer::Origin() + L"/down/down?path=vexmora_offline.exe";
     CPackageDownload download(m_config.Get());
     ASSERT_TRUE(download.Download(strUrl.c_str(), strTarget.c_str(), nullptr));
+    // Only the runner's handles are checked below.
+    download.TakeHeldFile();
     SetupRunInfo info;
     ASSERT_TRUE(CSetupRunner::BuildSetupRunInfo(strTarget.c_str(), InstallDir().c_str(), 30000, info));
     CSetupRunner runner;

@@ -627,8 +627,11 @@ class StandIn:
         with self.lock:
             if key not in self.digests:
                 digest = hashlib.sha256()
-                for offset in range(0, body.length, 1 << 20):
-                    digest.update(body.piece(offset, min(1 << 20, body.length - offset)))
+                offset = 0
+                while offset < body.length:
+                    piece = body.piece(offset, body.length - offset)
+                    digest.update(piece)
+                    offset += len(piece)
                 self.digests[key] = digest.hexdigest()
             return self.digests[key]
 
