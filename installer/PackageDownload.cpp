@@ -191,10 +191,10 @@ bool CPackageDownload::HoldCompleteFile()
 void CPackageDownload::DeleteFailedFile()
 {
     if (!m_hNoDelete) return;
-    // Through the open made with the file: whatever may have come to its name since is not touched.
+    // Through the open made with the file, never by name.
     FILE_DISPOSITION_INFO disposition = {TRUE};
-    const bool bDeleted =
-        ::SetFileInformationByHandle(m_hNoDelete.Get(), FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+    const bool bDeleted = ::SetFileInformationByHandle(m_hNoDelete.Get(), FileDispositionInfo, &disposition,
+                                                       sizeof(disposition)) != FALSE;
     const DWORD dwError = ::GetLastError();
     m_hWrite.Reset();
     m_hNoDelete.Reset();
@@ -347,8 +347,7 @@ bool CPackageDownload::TakeAnswer()
         return false;
     }
     if (m_nBase > 0) {
-        Log("download: the file changed or the server ignored the range (HTTP %ld); starting again from zero",
-            nStatus);
+        Log("download: the file changed or the server ignored the range (HTTP %ld); starting again from zero", nStatus);
         if (!StartOver()) return false;
     }
     RememberVersion();
@@ -407,8 +406,8 @@ bool CPackageDownload::StartOver()
     m_nBase = m_nHave = 0;
     // The bytes kept so far are dropped from the file and from the digest alike.
     const LARGE_INTEGER zero = {};
-    const bool bOk =
-        ::SetFilePointerEx(m_hWrite.Get(), zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_hWrite.Get()) && m_hash.Start();
+    const bool bOk = ::SetFilePointerEx(m_hWrite.Get(), zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_hWrite.Get()) &&
+                     m_hash.Start();
     if (!bOk) {
         m_bWriteFailed = true;
         Log("download: the file cannot be emptied (error %lu)", ::GetLastError());

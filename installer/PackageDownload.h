@@ -31,7 +31,8 @@ protected:
 // executing and shares reading and deleting). No single open can do that: an open that refuses writers
 // cannot coexist with the one that wrote the file, so one open made with the file refuses renames and
 // deletes from its first moment on, and a second one, made once the writing open is closed, refuses
-// writers. That second open fails while anyone else still holds the file for writing.
+// writers. That second open fails while anyone else still holds the file for writing; for the moment
+// in between, the file's access rules (the system and administrators only) keep everyone else out.
 class CHeldFile {
 public:
     CHeldFile() = default;
@@ -61,9 +62,9 @@ private:
 // length: the range request carries "If-Range" with that validator, so a file that changed on the
 // server comes whole (200) and the file starts again from zero with it. A part (206) that does not
 // start at the asked offset or announces another total length is dropped and the next request starts
-// again from zero; without a validator or a length, so does every retry. Equal lengths and a server
-// that splices despite If-Range cannot be told apart here: the payload check and the signature of the
-// setup program guard that. The data is hashed (SHA-256) as it is written, so a payload check costs no
+// again from zero; without a validator or a length, so does every retry. A server that splices despite
+// If-Range, sending a part of another version of equal length, cannot be caught here: only the payload
+// check of the whole file can. The data is hashed (SHA-256) as it is written, so a payload check costs no
 // second pass and the digest is the one of the file handed over; with a check, a file of another size
 // or digest fails the download (VerificationFailed).
 class CPackageDownload {
@@ -149,11 +150,11 @@ private:
     CURL* m_hCurl = nullptr;          // the running attempt's handle
     CSha256 m_hash;
     TSha256Digest m_digest = {};
-    std::string m_strValidator;  // of the whole-file answer the bytes kept came from; empty: none
-    curl_off_t m_nTotal = -1;    // that answer's length, -1 when it announced none
-    curl_off_t m_nHave = 0;      // bytes written and hashed
-    curl_off_t m_nBase = 0;      // where the running attempt started in the file
-    bool m_bAnswerSeen = false;  // the running attempt's first data has been checked
+    std::string m_strValidator;   // of the whole-file answer the bytes kept came from; empty: none
+    curl_off_t m_nTotal = -1;     // that answer's length, -1 when it announced none
+    curl_off_t m_nHave = 0;       // bytes written and hashed
+    curl_off_t m_nBase = 0;       // where the running attempt started in the file
+    bool m_bAnswerSeen = false;   // the running attempt's first data has been checked
     bool m_bPartDropped = false;  // the running attempt's part did not continue the file
     bool m_bVerificationFailed = false;
     bool m_bWriteFailed = false;

@@ -221,20 +221,23 @@ struct TOthers {
     bool bRead;
 };
 
-TOthers TryFromOutside(const std::wstring& strFile)
+// True when the file opens with this access for someone who shares everything.
+bool CanOpen(const std::wstring& strFile, DWORD dwAccess)
 {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    return SkinUI::CFileHandle(::CreateFileW(strFile.c_str(), dwAccess, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr))
+        .IsValid();
+}
+
+TOthers TryFromOutside(const std::wstring& strFile)
+{
     TOthers others;
-    others.bWrite =
-        SkinUI::CFileHandle(::CreateFileW(strFile.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr))
-            .IsValid();
+    others.bWrite = CanOpen(strFile, GENERIC_WRITE);
     const std::wstring strMoved = strFile + L".moved";
     others.bRename = ::MoveFileW(strFile.c_str(), strMoved.c_str()) != FALSE;
     if (others.bRename) ::MoveFileW(strMoved.c_str(), strFile.c_str());
     others.bDelete = ::DeleteFileW(strFile.c_str()) != FALSE;
-    others.bRead =
-        SkinUI::CFileHandle(::CreateFileW(strFile.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr))
-            .IsValid();
+    others.bRead = CanOpen(strFile, GENERIC_READ);
     return others;
 }
 
@@ -288,7 +291,8 @@ long RunProgram(const std::wstring& strProgram)
     const SkinUI::CKernelHandle hProcess(process.hProcess);
     const SkinUI::CKernelHandle hThread(process.hThread);
     DWORD dwExitCode = 0;
-    if (::WaitForSingleObject(hProcess.Get(), 30000) != WAIT_OBJECT_0 || !::GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
+    if (::WaitForSingleObject(hProcess.Get(), 30000) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
         ::TerminateProcess(hProcess.Get(), 1);
         return -1;
     }
@@ -444,14 +448,17 @@ TEST_P(PackageResumeTest, EndsAsOneWholeVersion)
     CPackageDownload download(m_config.Get());
     download.SetLog(&log);
 
-    const bool bComplete = download.Download(strUrl.c_str(), strTarget.c_str(), nullptr, c.bCheckA ? &versionA : nullptr);
-    EXPECT_EQ(download.GetAttempts(), c.nAttempts);
+    const bool bComplete =
+        download.Download(strUrl.c_str(), strTarget.c_str(), nullptr, c.bCheckA ? &versionA : nullptr);
     const std::string strLog = ReadAll(m_folder.File(L"install.log"));
-    EXPECT_NE(strLog.find(c.pszLogSays), std::string::npos) << "the log names what happened:\n" << strLog;
+    SCOPED_TRACE("install log:\n" + strLog);
+    EXPECT_EQ(download.GetAttempts(), c.nAttempts);
+    EXPECT_NE(strLog.find(c.pszLogSays), std::string::npos) << "the log names what happened";
     if (c.pszEndsAs == nullptr) {
         EXPECT_FALSE(bComplete);
         EXPECT_TRUE(download.VerificationFailed());
-        EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES) << "a failed download leaves no file";
+        EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "a failed download leaves no file";
         return;
     }
     ASSERT_TRUE(bComplete) << curl_easy_strerror(download.GetResult());
@@ -461,8 +468,7 @@ TEST_P(PackageResumeTest, EndsAsOneWholeVersion)
     std::uint64_t nOnDisk = 0;
     ASSERT_TRUE(DigestOnDisk(strTarget, onDisk, nOnDisk));
     EXPECT_EQ(nOnDisk, expected.nSize);
-    EXPECT_EQ(CSha256::ToHex(onDisk), CSha256::ToHex(expected.digest)) << "the file is version " << c.pszEndsAs << ":\n"
-                                                                        << strLog;
+    EXPECT_EQ(CSha256::ToHex(onDisk), CSha256::ToHex(expected.digest)) << "the file is version " << c.pszEndsAs;
 }
 
 void PrintTo(const TResumeCase& c, std::ostream* pOut)
