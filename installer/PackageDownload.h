@@ -41,7 +41,7 @@ public:
     {
     }
 
-    bool IsHeld() const { return m_hNoDelete.IsValid() && m_hNoWrite.IsValid(); }
+    bool IsValid() const { return m_hNoDelete.IsValid() && m_hNoWrite.IsValid(); }
 
 private:
     SkinUI::CFileHandle m_hNoDelete;  // GENERIC_READ | DELETE, shares reading and writing

@@ -97,11 +97,11 @@ TEST_P(PackageDownloadTest, EndsAsCompleteFileOrAsFailureWithNothingLeft)
     if (bComplete) {
         EXPECT_EQ(FileSize(strTarget), kSmallFile);
         EXPECT_FALSE(NoHandleOpen(strTarget)) << "a complete file is held";
-        EXPECT_TRUE(download.TakeHeldFile().IsHeld());
+        EXPECT_TRUE(download.TakeHeldFile().IsValid());
     } else {
         EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES)
             << "a failed download leaves no file";
-        EXPECT_FALSE(download.TakeHeldFile().IsHeld());
+        EXPECT_FALSE(download.TakeHeldFile().IsValid());
     }
     EXPECT_TRUE(NoHandleOpen(strTarget));
 }
@@ -308,8 +308,8 @@ TEST_F(PackageDownloadTest, TakenFileCanOnlyBeReadAndRunUntilLetGo)
     ExpectOnlyReading(TryFromOutside(strTarget));
 
     CHeldFile held = download.TakeHeldFile();
-    ASSERT_TRUE(held.IsHeld());
-    EXPECT_FALSE(download.TakeHeldFile().IsHeld()) << "handed over once";
+    ASSERT_TRUE(held.IsValid());
+    EXPECT_FALSE(download.TakeHeldFile().IsValid()) << "handed over once";
     ExpectOnlyReading(TryFromOutside(strTarget));
     // The sample setup program ends with 2 when it is given no folder.
     EXPECT_EQ(RunProgram(strTarget), 2) << "the held file still starts by name";
