@@ -4,12 +4,10 @@
 #include "InstallLog.h"
 #include "TextConvert.h"
 
-#include "core/Handles.h"
-
-#include <io.h>
+#include <sddl.h>
 
 #include <cinttypes>
-#include <cstdio>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -19,6 +17,17 @@ constexpr size_t kUrlBytes = 520;
 constexpr auto kMinUpdateInterval = std::chrono::microseconds(1000000 / CPackageDownload::kMaxUpdatesPerSecond);
 // A pause before a resumption is waited out in slices this long, so a cancel ends it soon.
 constexpr auto kPauseSlice = std::chrono::milliseconds(20);
+// A longer answer header (validator, part) is not believed.
+constexpr size_t kMaxHeaderBytes = 256;
+// The file is created with these rules alone: only the system and administrators may open it, so
+// nobody else can slip in while neither of the download's opens refuses writers.
+constexpr wchar_t kAdministratorsOnly[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+
+struct TLocalMemoryTraits {
+    using Handle = PSECURITY_DESCRIPTOR;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::LocalFree(h); }
+};
 
 // Failures of a connection that broke while data flowed; anything else (an HTTP error, a certificate,
 // a stall, a cancel, a full disk) would only fail again.
@@ -43,6 +52,38 @@ double SecondsSince(std::chrono::steady_clock::time_point tStart)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
 }
 
+// Reads the decimal digits at psz (no sign, no space) and moves past them; false when there are none
+// or the number does not fit.
+bool ReadNumber(const char*& psz, curl_off_t& nValue)
+{
+    if (*psz < '0' || *psz > '9') return false;
+    nValue = 0;
+    for (; *psz >= '0' && *psz <= '9'; ++psz) {
+        if (nValue > (std::numeric_limits<curl_off_t>::max() - 9) / 10) return false;
+        nValue = nValue * 10 + (*psz - '0');
+    }
+    return true;
+}
+
+// The numbers of a Content-Range of exactly "bytes <first>-<last>/<total>".
+bool ParseContentRange(const std::string& strRange, curl_off_t& nFirst, curl_off_t& nLast, curl_off_t& nTotal)
+{
+    static constexpr char kUnit[] = "bytes ";
+    if (strRange.compare(0, sizeof(kUnit) - 1, kUnit) != 0) return false;
+    const char* psz = strRange.c_str() + sizeof(kUnit) - 1;
+    if (!ReadNumber(psz, nFirst) || *psz != '-') return false;
+    ++psz;
+    if (!ReadNumber(psz, nLast) || *psz != '/') return false;
+    ++psz;
+    return ReadNumber(psz, nTotal) && *psz == '\0';
+}
+
+// An entity tag that may go into If-Range: quoted, not weak ("W/" first), nothing but tag characters.
+bool IsStrongEntityTag(const std::string& strTag)
+{
+    return strTag.size() >= 2 && strTag.front() == '"' && strTag.find_first_of("\" ", 1) == strTag.size() - 1;
+}
+
 }  // namespace
 
 template <typename... TArgs>
@@ -54,14 +95,17 @@ void CPackageDownload::Log(const char* pszFormat, TArgs... args) const
 bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownloadProgress* pProgress,
                                 const TPayloadCheck* pCheck)
 {
+    m_heldFile = CHeldFile();
     m_pProgress = pProgress;
     m_check = pCheck != nullptr ? *pCheck : TPayloadCheck();
     m_nShown = m_nReached = -1;
     m_result = CURLE_FAILED_INIT;
     m_nHttpStatus = 0;
     m_nHave = m_nBase = 0;
+    m_nTotal = -1;
+    m_strValidator.clear();
     m_nAttempts = 0;
-    m_bVerificationFailed = m_bWriteFailed = false;
+    m_bVerificationFailed = m_bWriteFailed = m_bPartDropped = false;
     m_digest = {};
 
     if (m_bCancelled) {
@@ -72,29 +116,93 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
     // An address cut to fit would fetch something else: refuse it instead.
     char szUrl[kUrlBytes];
     if (!WideToUtf8(szUrl, pszUrl, sizeof(szUrl))) return false;
-    SkinUI::CStdioFile file(::_wfopen(pszTargetFile, L"wb"));
-    if (!file) {
-        Log("download: cannot create %s (error %lu)", WideToUtf8(pszTargetFile).c_str(), ::GetLastError());
-        return false;
-    }
     if (!m_hash.Start()) {
         Log("download: the system offers no SHA-256");
         return false;
     }
+    if (!CreateNewFile(pszTargetFile)) return false;
     Log("download: %s -> %s", szUrl, WideToUtf8(pszTargetFile).c_str());
-    m_pFile = file.Get();
 
-    bool bComplete = TransferWithRetries(szUrl) && Verify();
-    m_pFile = nullptr;
-    // Only a successful close has put every byte on the disk.
-    bComplete = std::fclose(file.Release()) == 0 && bComplete;
-    bComplete = bComplete && ::GetFileAttributesW(pszTargetFile) != INVALID_FILE_ATTRIBUTES;
+    const bool bComplete = TransferWithRetries(szUrl) && Verify() && HoldCompleteFile();
     if (m_nReached >= 0 && m_nReached != m_nShown) Show(m_nReached);
-    if (!bComplete) {
-        ::DeleteFileW(pszTargetFile);
-        Log("download: failed; the file is deleted");
-    }
+    if (!bComplete) DeleteFailedFile();
     return bComplete;
+}
+
+bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
+{
+    const std::string strName = WideToUtf8(pszTargetFile);
+    SkinUI::CUniqueHandle<TLocalMemoryTraits> pRules;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, pRules.Put(),
+                                                                nullptr)) {
+        Log("download: cannot make the access rules of %s (error %lu)", strName.c_str(), ::GetLastError());
+        return false;
+    }
+    SECURITY_ATTRIBUTES security = {sizeof(security), pRules.Get(), FALSE};
+    // CREATE_NEW never opens what is there already, and a link at the name is not followed. This open
+    // refuses renames and deletes from the first moment on; it has to share writing with the writing
+    // open made next.
+    m_hNoDelete.Reset(::CreateFileW(pszTargetFile, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!m_hNoDelete) {
+        const DWORD dwError = ::GetLastError();
+        if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) {
+            Log("download: cannot create %s: a file, link or folder of that name exists already", strName.c_str());
+        } else {
+            Log("download: cannot create %s (error %lu)", strName.c_str(), dwError);
+        }
+        return false;
+    }
+    // The writing open refuses other writers. It fails while anyone else holds the new file for writing,
+    // and whatever was written and closed in between is cut away.
+    m_hWrite.Reset(::ReOpenFile(m_hNoDelete.Get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
+    if (!m_hWrite) {
+        Log("download: cannot write %s (error %lu); someone else has it open", strName.c_str(), ::GetLastError());
+        DeleteFailedFile();
+        return false;
+    }
+    if (!StartOver()) {
+        DeleteFailedFile();
+        return false;
+    }
+    return true;
+}
+
+bool CPackageDownload::HoldCompleteFile()
+{
+    // Only a successful flush has put every byte on the disk.
+    if (!::FlushFileBuffers(m_hWrite.Get())) {
+        m_bWriteFailed = true;
+        Log("download: flushing the file failed (error %lu)", ::GetLastError());
+        return false;
+    }
+    // No open that refuses writers can exist next to the writing one, so it goes first.
+    m_hWrite.Reset();
+    SkinUI::CFileHandle hNoWrite(::ReOpenFile(m_hNoDelete.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
+    if (!hNoWrite) {
+        Log("download: cannot hold the file against writers (error %lu); someone else opened it for writing",
+            ::GetLastError());
+        return false;
+    }
+    m_heldFile = CHeldFile(std::move(m_hNoDelete), std::move(hNoWrite));
+    return true;
+}
+
+void CPackageDownload::DeleteFailedFile()
+{
+    if (!m_hNoDelete) return;
+    // Through the open made with the file, never by name.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    const bool bDeleted = ::SetFileInformationByHandle(m_hNoDelete.Get(), FileDispositionInfo, &disposition,
+                                                       sizeof(disposition)) != FALSE;
+    const DWORD dwError = ::GetLastError();
+    m_hWrite.Reset();
+    m_hNoDelete.Reset();
+    if (bDeleted) {
+        Log("download: failed; the file is deleted");
+    } else {
+        Log("download: failed; the file could not be deleted (error %lu)", dwError);
+    }
 }
 
 int CPackageDownload::ProgressPercent(curl_off_t nTotal, curl_off_t nNow)
@@ -109,23 +217,30 @@ bool CPackageDownload::TransferWithRetries(const char* pszUrl)
     for (int nAttempt = 1;; ++nAttempt) {
         const curl_off_t nHadBefore = m_nHave;
         if (Transfer(pszUrl)) return true;
-        if (nAttempt >= kMaxAttempts || !ShouldResume(nHadBefore)) return false;
+        if (nAttempt >= kMaxAttempts || !ShouldRetry(nHadBefore)) return false;
         if (!PauseBeforeAttempt(nAttempt)) return false;
     }
 }
 
-bool CPackageDownload::ShouldResume(curl_off_t nHadBefore) const
+bool CPackageDownload::CanResume() const
+{
+    return !m_strValidator.empty() && m_nTotal > 0 && m_nHave < m_nTotal;
+}
+
+bool CPackageDownload::ShouldRetry(curl_off_t nHadBefore) const
 {
     // A restart from zero also counts as data having arrived.
     const bool bDataArrived = m_nHave != nHadBefore || (m_nBase == 0 && nHadBefore > 0);
-    return bDataArrived && IsBrokenTransfer(m_result) && !m_bCancelled && !m_bVerificationFailed && !m_bWriteFailed;
+    const bool bWorthAnother = m_bPartDropped || (bDataArrived && IsBrokenTransfer(m_result));
+    return bWorthAnother && !m_bCancelled && !m_bVerificationFailed && !m_bWriteFailed;
 }
 
 bool CPackageDownload::PauseBeforeAttempt(int nAttempt)
 {
     const auto pause = std::chrono::milliseconds(m_config.limits.nRetryPauseMs) * (1 << (nAttempt - 1));
-    Log("download: connection broke at %" PRId64 " bytes; resuming in %.1f s (attempt %d of %d)",
-        static_cast<int64_t>(m_nHave), std::chrono::duration<double>(pause).count(), nAttempt + 1, kMaxAttempts);
+    Log("download: %s at %" PRId64 " bytes; trying again in %.1f s (attempt %d of %d)",
+        m_bPartDropped ? "the part was dropped" : "connection broke", static_cast<int64_t>(m_nHave),
+        std::chrono::duration<double>(pause).count(), nAttempt + 1, kMaxAttempts);
     const Clock::time_point tEnd = Clock::now() + pause;
     while (Clock::now() < tEnd) {
         if (m_bCancelled) break;
@@ -139,12 +254,31 @@ bool CPackageDownload::PauseBeforeAttempt(int nAttempt)
 
 bool CPackageDownload::Transfer(const char* pszUrl)
 {
+    if (m_nHave > 0 && !CanResume()) {
+        Log("download: the server named %s to resume by; starting again from zero",
+            m_strValidator.empty() ? "no ETag or Last-Modified date" : "no length");
+        if (!StartOver()) {
+            m_result = CURLE_WRITE_ERROR;
+            return false;
+        }
+    }
+    m_nBase = m_nHave;
+    m_bAnswerSeen = m_bPartDropped = false;
+    // A plain range (not a resume offset): libcurl then hands over a whole-body answer too, which
+    // TakeAnswer takes as a fresh start. If-Range makes a server whose file changed send it whole.
+    const std::string strRange = std::to_string(static_cast<long long>(m_nBase)) + "-";
+    CCurlSlist headers;
+    if (m_nBase > 0) {
+        headers.Reset(curl_slist_append(nullptr, ("If-Range: " + m_strValidator).c_str()));
+        if (!headers) {
+            m_result = CURLE_OUT_OF_MEMORY;
+            return false;
+        }
+    }
     CHttpsRequest request(m_config);
     CURL* const h = request.Handle();
     ++m_nAttempts;
     m_hCurl = h;
-    m_nBase = m_nHave;
-    m_bAnswerSeen = false;
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     // The write function keeps file, digest and byte count in step, in large pieces.
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CPackageDownload::WriteCallback);
@@ -155,10 +289,10 @@ bool CPackageDownload::Transfer(const char* pszUrl)
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, m_config.limits.nLowSpeedLimit);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_config.limits.nLowSpeedTime);
-    // A plain range (not a resume offset): libcurl then hands over a whole-body answer too, which
-    // OnData takes as a fresh start.
-    const std::string strRange = std::to_string(static_cast<long long>(m_nBase)) + "-";
-    if (m_nBase > 0) curl_easy_setopt(h, CURLOPT_RANGE, strRange.c_str());
+    if (m_nBase > 0) {
+        curl_easy_setopt(h, CURLOPT_RANGE, strRange.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
+    }
 
     const Clock::time_point tStart = Clock::now();
     m_result = request.Perform(pszUrl);
@@ -180,14 +314,21 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
     // Returning less than given ends the transfer with an error.
     if (!m_bAnswerSeen) {
         m_bAnswerSeen = true;
-        if (!StartOverIfRangeIgnored()) return 0;
+        if (!TakeAnswer()) return 0;
     }
-    if (m_check.bVerify && static_cast<std::uint64_t>(m_nHave) + nBytes > m_check.nSize) {
+    const auto nAfter = static_cast<std::uint64_t>(m_nHave) + nBytes;
+    if (m_check.bVerify && nAfter > m_check.nSize) {
         m_bVerificationFailed = true;
         Log("verify: the file grows beyond the announced %" PRIu64 " bytes", m_check.nSize);
         return 0;
     }
-    if (std::fwrite(pData, 1, nBytes, m_pFile) != nBytes || !m_hash.Update(pData, nBytes)) {
+    if (m_nTotal >= 0 && nAfter > static_cast<std::uint64_t>(m_nTotal)) {
+        Log("download: the server sends more than the %" PRId64 " bytes it announced", static_cast<int64_t>(m_nTotal));
+        return 0;
+    }
+    DWORD dwWritten = 0;
+    if (!::WriteFile(m_hWrite.Get(), pData, static_cast<DWORD>(nBytes), &dwWritten, nullptr) || dwWritten != nBytes ||
+        !m_hash.Update(pData, nBytes)) {
         m_bWriteFailed = true;
         Log("download: writing the file failed at %" PRId64 " bytes", static_cast<int64_t>(m_nHave));
         return 0;
@@ -196,17 +337,81 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
     return nBytes;
 }
 
-bool CPackageDownload::StartOverIfRangeIgnored()
+bool CPackageDownload::TakeAnswer()
 {
     long nStatus = 0;
     curl_easy_getinfo(m_hCurl, CURLINFO_RESPONSE_CODE, &nStatus);
-    if (m_nBase == 0 || nStatus == 206) return true;
-    Log("download: the server ignored the range (HTTP %ld); starting again from zero", nStatus);
+    if (nStatus == 206) {
+        if (m_nBase > 0) return ContinuesTheFile();
+        Log("download: the server sent a part (HTTP 206) when asked for the whole file");
+        return false;
+    }
+    if (m_nBase > 0) {
+        Log("download: the file changed or the server ignored the range (HTTP %ld); starting again from zero", nStatus);
+        if (!StartOver()) return false;
+    }
+    RememberVersion();
+    return true;
+}
+
+bool CPackageDownload::ContinuesTheFile()
+{
+    const std::string strRange = AnswerHeader("Content-Range");
+    curl_off_t nFirst = 0;
+    curl_off_t nLast = 0;
+    curl_off_t nTotal = 0;
+    if (ParseContentRange(strRange, nFirst, nLast, nTotal) && nFirst == m_nBase && nTotal == m_nTotal &&
+        nLast == nTotal - 1) {
+        Log("download: the server continues the file from byte %" PRId64, static_cast<int64_t>(nFirst));
+        return true;
+    }
+    Log("download: the part \"%s\" does not continue the file at byte %" PRId64 " of %" PRId64
+        "; dropped, starting again from zero",
+        strRange.c_str(), static_cast<int64_t>(m_nBase), static_cast<int64_t>(m_nTotal));
+    m_bPartDropped = StartOver();
+    return false;
+}
+
+void CPackageDownload::RememberVersion()
+{
+    m_strValidator = AnswerHeader("ETag");
+    if (!IsStrongEntityTag(m_strValidator)) {
+        // A date stands in for a tag only when it lies a second or more before the answer was sent;
+        // the same second may have held two versions.
+        m_strValidator = AnswerHeader("Last-Modified");
+        const time_t tModified = curl_getdate(m_strValidator.c_str(), nullptr);
+        const time_t tSent = curl_getdate(AnswerHeader("Date").c_str(), nullptr);
+        if (tModified == -1 || tSent == -1 || tSent - tModified < 1) m_strValidator.clear();
+    }
+    if (curl_easy_getinfo(m_hCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &m_nTotal) != CURLE_OK) m_nTotal = -1;
+}
+
+std::string CPackageDownload::AnswerHeader(const char* pszName) const
+{
+    curl_header* pHeader = nullptr;
+    if (curl_easy_header(m_hCurl, pszName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK || pHeader->amount != 1) {
+        return std::string();
+    }
+    const std::string strValue = pHeader->value;
+    // It may go back to the server in a request header: printable ASCII only.
+    if (strValue.size() > kMaxHeaderBytes) return std::string();
+    for (const char ch : strValue) {
+        if (ch < 0x20 || ch > 0x7E) return std::string();
+    }
+    return strValue;
+}
+
+bool CPackageDownload::StartOver()
+{
     m_nBase = m_nHave = 0;
     // The bytes kept so far are dropped from the file and from the digest alike.
-    const bool bOk = std::fflush(m_pFile) == 0 && std::fseek(m_pFile, 0, SEEK_SET) == 0 &&
-                     ::_chsize(::_fileno(m_pFile), 0) == 0 && m_hash.Start();
-    if (!bOk) m_bWriteFailed = true;
+    const LARGE_INTEGER zero = {};
+    const bool bOk = ::SetFilePointerEx(m_hWrite.Get(), zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_hWrite.Get()) &&
+                     m_hash.Start();
+    if (!bOk) {
+        m_bWriteFailed = true;
+        Log("download: the file cannot be emptied (error %lu)", ::GetLastError());
+    }
     return bOk;
 }
 
@@ -239,8 +444,9 @@ int CPackageDownload::DownloadProgressCallback(void* pClient, curl_off_t nTotal,
 {
     auto* const pThis = static_cast<CPackageDownload*>(pClient);
     if (pThis->m_bCancelled) return 1;  // non-zero aborts the transfer
-    // Until the first data shows whether the range was honoured, the totals may be either kind.
-    if (pThis->m_nBase > 0 && !pThis->m_bAnswerSeen) return 0;
+    // Until the first data shows whether the range was honoured, the totals may be either kind; those of
+    // a dropped part count for nothing.
+    if ((pThis->m_nBase > 0 && !pThis->m_bAnswerSeen) || pThis->m_bPartDropped) return 0;
     if (nTotal > 0) pThis->OnProgress(pThis->m_nBase + nTotal, pThis->m_nBase + nNow);
     return 0;
 }

@@ -4,10 +4,13 @@
 #include "ServiceConfig.h"
 #include "Sha256.h"
 
+#include "core/Handles.h"
+
 #include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 class CInstallLog;
 
@@ -23,15 +26,47 @@ protected:
     ~IDownloadProgress() = default;
 };
 
-// Downloads one address into one file, replacing any earlier file of that name. The download fails on
-// a transfer error, on an HTTP status of 400 or more, on a body shorter than its announced length, when
-// it stays below the low-speed limit for the low-speed time, and when it is cancelled; a failed download
-// leaves no file behind. On return the file is closed and the transfer handle released.
-// A connection that breaks after data arrived is resumed from the bytes kept, with a range request,
-// after a pause of limits.nRetryPauseMs that doubles each time, for at most kMaxAttempts requests in
-// all; a server that answers the range with the whole body makes the file start again from zero. The
-// data is hashed (SHA-256) as it is written, so a payload check costs no second pass; with a check,
-// a file of another size or digest fails the download (VerificationFailed).
+// A downloaded file, held open: while this lives nobody else can open the file for writing, rename it
+// or delete it, and it can still be read and started by name (the loader opens it for reading and
+// executing and shares reading and deleting). No single open can do that: an open that refuses writers
+// cannot coexist with the one that wrote the file, so one open made with the file refuses renames and
+// deletes from its first moment on, and a second one, made once the writing open is closed, refuses
+// writers. That second open fails while anyone else still holds the file for writing; for the moment
+// in between, the file's access rules (the system and administrators only) keep everyone else out.
+class CHeldFile {
+public:
+    CHeldFile() = default;
+    CHeldFile(SkinUI::CFileHandle hNoDelete, SkinUI::CFileHandle hNoWrite)
+        : m_hNoDelete(std::move(hNoDelete)), m_hNoWrite(std::move(hNoWrite))
+    {
+    }
+
+    bool IsValid() const { return m_hNoDelete.IsValid() && m_hNoWrite.IsValid(); }
+
+private:
+    SkinUI::CFileHandle m_hNoDelete;  // GENERIC_READ | DELETE, shares reading and writing
+    SkinUI::CFileHandle m_hNoWrite;   // GENERIC_READ, shares reading and deleting
+};
+
+// Downloads one address into a new file. Nothing that already exists at the name is opened or
+// replaced, a file or a link alike: the download fails instead. From its creation the file is held (see
+// CHeldFile): nobody else can rename or delete it, nor write to it while it is written. The download
+// fails on a transfer error, on an HTTP status of 400 or more, on a body shorter than its announced
+// length, when it stays below the low-speed limit for the low-speed time, and when it is cancelled; a
+// failed download deletes its file through its own handle, so nothing is left behind. A complete file
+// is flushed to the disk and stays held until TakeHeldFile hands it over (or the next Download or the
+// destructor lets it go); the transfer handle is released on return either way.
+// A connection that breaks after data arrived is tried again after a pause of limits.nRetryPauseMs that
+// doubles each time, for at most kMaxAttempts requests in all. The retry resumes from the bytes kept
+// only when the first answer named a validator (a strong ETag, else a Last-Modified date) and its
+// length: the range request carries "If-Range" with that validator, so a file that changed on the
+// server comes whole (200) and the file starts again from zero with it. A part (206) that does not
+// start at the asked offset or announces another total length is dropped and the next request starts
+// again from zero; without a validator or a length, so does every retry. A server that splices despite
+// If-Range, sending a part of another version of equal length, cannot be caught here: only the payload
+// check of the whole file can. The data is hashed (SHA-256) as it is written, so a payload check costs no
+// second pass and the digest is the one of the file handed over; with a check, a file of another size
+// or digest fails the download (VerificationFailed).
 class CPackageDownload {
 public:
     static constexpr int kMaxAttempts = 3;
@@ -48,6 +83,8 @@ public:
     // pProgress may be null.
     bool Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownloadProgress* pProgress,
                   const TPayloadCheck* pCheck = nullptr);
+    // The file of the last complete download, still held; an empty holder after a failure or a take.
+    CHeldFile TakeHeldFile() { return std::move(m_heldFile); }
     // Steps, retries and the check go to this log (may be null); set before Download.
     void SetLog(CInstallLog* pLog) { m_pLog = pLog; }
     // From any thread: a running download ends soon as failed, and so does every later one.
@@ -73,12 +110,29 @@ private:
 
     static int DownloadProgressCallback(void* pClient, curl_off_t nTotal, curl_off_t nNow, curl_off_t, curl_off_t);
     static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient);
+    // Creates the file new and opens it for writing; false (logged) when anything is at the name.
+    bool CreateNewFile(LPCWSTR pszTargetFile);
+    // Flushes and closes the writing open and holds the file for reading; false when that fails.
+    bool HoldCompleteFile();
+    // Deletes the file through the open made with it.
+    void DeleteFailedFile();
     bool TransferWithRetries(const char* pszUrl);
     bool Transfer(const char* pszUrl);
-    bool ShouldResume(curl_off_t nHadBefore) const;
+    // True when the next request may ask for the rest of the file instead of all of it.
+    bool CanResume() const;
+    bool ShouldRetry(curl_off_t nHadBefore) const;
     bool PauseBeforeAttempt(int nAttempt);
     size_t OnData(const char* pData, size_t nBytes);
-    bool StartOverIfRangeIgnored();
+    // Takes the first data of an attempt as the rest of the file or as a whole file; false ends it.
+    bool TakeAnswer();
+    // True when the part announced by Content-Range continues the file; else it is dropped.
+    bool ContinuesTheFile();
+    // Notes the validator and the length of a whole-file answer, for a later resumption.
+    void RememberVersion();
+    // One server header of the running answer, empty when it is missing, repeated or not plain text.
+    std::string AnswerHeader(const char* pszName) const;
+    // Empties the file and the digest; false (write failure) when the file cannot be cut.
+    bool StartOver();
     bool Verify();
     void OnProgress(curl_off_t nTotal, curl_off_t nNow);
     void Show(int nPercent);
@@ -90,13 +144,18 @@ private:
     IDownloadProgress* m_pProgress = nullptr;
     CInstallLog* m_pLog = nullptr;
     TPayloadCheck m_check;
-    FILE* m_pFile = nullptr;
-    CURL* m_hCurl = nullptr;  // the running attempt's handle
+    SkinUI::CFileHandle m_hNoDelete;  // made with the file; also deletes it after a failure
+    SkinUI::CFileHandle m_hWrite;     // the only writer while the transfer runs
+    CHeldFile m_heldFile;             // the complete file until it is taken
+    CURL* m_hCurl = nullptr;          // the running attempt's handle
     CSha256 m_hash;
     TSha256Digest m_digest = {};
-    curl_off_t m_nHave = 0;      // bytes written and hashed
-    curl_off_t m_nBase = 0;      // where the running attempt started in the file
-    bool m_bAnswerSeen = false;  // the running attempt's first data has been checked
+    std::string m_strValidator;   // of the whole-file answer the bytes kept came from; empty: none
+    curl_off_t m_nTotal = -1;     // that answer's length, -1 when it announced none
+    curl_off_t m_nHave = 0;       // bytes written and hashed
+    curl_off_t m_nBase = 0;       // where the running attempt started in the file
+    bool m_bAnswerSeen = false;   // the running attempt's first data has been checked
+    bool m_bPartDropped = false;  // the running attempt's part did not continue the file
     bool m_bVerificationFailed = false;
     bool m_bWriteFailed = false;
     int m_nAttempts = 0;

@@ -81,6 +81,8 @@ TRun InstallerStep(const std::wstring& strUrl, const std::wstring& strTarget, co
                    CCountingProgress& progress)
 {
     TRun run;
+    // The step creates its file new; the other runs leave theirs behind.
+    ::DeleteFileW(strTarget.c_str());
     CPackageDownload download(config);
     const Clock::time_point tStart = Clock::now();
     run.bOk = download.Download(strUrl.c_str(), strTarget.c_str(), &progress);

@@ -1,12 +1,20 @@
 // The package download against the stand-in service: complete downloads, every way a download must
-// fail, the time each failure may take, progress as the wizard sees it, and what is left on disk.
+// fail, the time each failure may take, progress as the wizard sees it, what is left on disk, who else
+// may touch the file, and resumption against servers whose file changes between requests.
+#include "InstallLog.h"
 #include "PackageDownload.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
+#include "TextConvert.h"
+
+#include "core/Handles.h"
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -88,9 +96,12 @@ TEST_P(PackageDownloadTest, EndsAsCompleteFileOrAsFailureWithNothingLeft)
     }
     if (bComplete) {
         EXPECT_EQ(FileSize(strTarget), kSmallFile);
+        EXPECT_FALSE(NoHandleOpen(strTarget)) << "a complete file is held";
+        EXPECT_TRUE(download.TakeHeldFile().IsValid());
     } else {
         EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES)
             << "a failed download leaves no file";
+        EXPECT_FALSE(download.TakeHeldFile().IsValid());
     }
     EXPECT_TRUE(NoHandleOpen(strTarget));
 }
@@ -183,15 +194,6 @@ TEST_F(PackageDownloadTest, WithoutLengthHeaderNothingIsShown)
     EXPECT_TRUE(progress.Updates().empty());
 }
 
-TEST_F(PackageDownloadTest, SecondAttemptReplacesTheFirstFile)
-{
-    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
-    CPackageDownload download(m_config.Get());
-    ASSERT_TRUE(download.Download(BlobUrl("", 100000).c_str(), strTarget.c_str(), nullptr));
-    ASSERT_TRUE(download.Download(BlobUrl("", 5000).c_str(), strTarget.c_str(), nullptr));
-    EXPECT_EQ(FileSize(strTarget), 5000u);
-}
-
 TEST_F(PackageDownloadTest, CancelEndsARunningDownloadSoon)
 {
     const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
@@ -210,5 +212,289 @@ TEST_F(PackageDownloadTest, CancelEndsARunningDownloadSoon)
     EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr)) << "cancel holds";
 }
+
+// What another program manages to do with a file.
+struct TOthers {
+    bool bWrite;
+    bool bRename;
+    bool bDelete;
+    bool bRead;
+};
+
+// True when the file opens with this access for someone who shares everything.
+bool CanOpen(const std::wstring& strFile, DWORD dwAccess)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    return SkinUI::CFileHandle(::CreateFileW(strFile.c_str(), dwAccess, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr))
+        .IsValid();
+}
+
+TOthers TryFromOutside(const std::wstring& strFile)
+{
+    TOthers others;
+    others.bWrite = CanOpen(strFile, GENERIC_WRITE);
+    const std::wstring strMoved = strFile + L".moved";
+    others.bRename = ::MoveFileW(strFile.c_str(), strMoved.c_str()) != FALSE;
+    if (others.bRename) ::MoveFileW(strMoved.c_str(), strFile.c_str());
+    others.bDelete = ::DeleteFileW(strFile.c_str()) != FALSE;
+    others.bRead = CanOpen(strFile, GENERIC_READ);
+    return others;
+}
+
+void ExpectOnlyReading(const TOthers& others)
+{
+    EXPECT_FALSE(others.bWrite) << "nobody else may open the file for writing";
+    EXPECT_FALSE(others.bRename) << "nobody else may rename the file";
+    EXPECT_FALSE(others.bDelete) << "nobody else may delete the file";
+    EXPECT_TRUE(others.bRead) << "reading stays possible";
+}
+
+// Tries what others can do with the file once, from the first progress report on.
+class COutsiderProgress : public IDownloadProgress {
+public:
+    explicit COutsiderProgress(std::wstring strFile) : m_strFile(std::move(strFile)) {}
+    void OnDownloadProgress(int) override
+    {
+        if (m_bTried) return;
+        m_bTried = true;
+        m_others = TryFromOutside(m_strFile);
+    }
+    bool m_bTried = false;
+    TOthers m_others = {};
+
+private:
+    std::wstring m_strFile;
+};
+
+TEST_F(PackageDownloadTest, WhileDownloadingOthersCanOnlyReadTheFile)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    COutsiderProgress outsider(strTarget);
+    CPackageDownload download(m_config.Get());
+    ASSERT_TRUE(download.Download(BlobUrl("", 4 * 1024 * 1024).c_str(), strTarget.c_str(), &outsider));
+    ASSERT_TRUE(outsider.m_bTried);
+    ExpectOnlyReading(outsider.m_others);
+    EXPECT_EQ(FileSize(strTarget), 4u * 1024 * 1024);
+}
+
+// The exit code of the program started by name, or -1 when it did not start or end within 30 s.
+long RunProgram(const std::wstring& strProgram)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::wstring strCommandLine = L"\"" + strProgram + L"\"";
+    if (!::CreateProcessW(strProgram.c_str(), &strCommandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process)) {
+        return -1;
+    }
+    const SkinUI::CKernelHandle hProcess(process.hProcess);
+    const SkinUI::CKernelHandle hThread(process.hThread);
+    DWORD dwExitCode = 0;
+    if (::WaitForSingleObject(hProcess.Get(), 30000) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(hProcess.Get(), &dwExitCode)) {
+        ::TerminateProcess(hProcess.Get(), 1);
+        return -1;
+    }
+    return static_cast<long>(dwExitCode);
+}
+
+TEST_F(PackageDownloadTest, TakenFileCanOnlyBeReadAndRunUntilLetGo)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    const std::wstring strUrl = CStandinPeer::Origin() + L"/down/down?path=vexmora_online.exe";
+    CPackageDownload download(m_config.Get());
+    ASSERT_TRUE(download.Download(strUrl.c_str(), strTarget.c_str(), nullptr));
+    ExpectOnlyReading(TryFromOutside(strTarget));
+
+    CHeldFile held = download.TakeHeldFile();
+    ASSERT_TRUE(held.IsValid());
+    EXPECT_FALSE(download.TakeHeldFile().IsValid()) << "handed over once";
+    ExpectOnlyReading(TryFromOutside(strTarget));
+    // The sample setup program ends with 2 when it is given no folder.
+    EXPECT_EQ(RunProgram(strTarget), 2) << "the held file still starts by name";
+
+    held = CHeldFile();
+    const TOthers others = TryFromOutside(strTarget);
+    EXPECT_TRUE(others.bWrite && others.bRename && others.bDelete) << "let go, the file is anyone's again";
+}
+
+std::string ReadAll(const std::wstring& strFile)
+{
+    std::ifstream file(strFile.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool WriteAll(const std::wstring& strFile, const std::string& strText)
+{
+    std::ofstream file(strFile.c_str(), std::ios::binary);
+    return static_cast<bool>(file << strText);
+}
+
+// Whatever is found at the target name is never opened: not a file, not a link to another file.
+struct TExistingCase {
+    const char* pszName;
+    bool bHardLink;  // the name links to another file, else it is a file of its own
+};
+
+class PackageDownloadExistingTest : public testing::TestWithParam<TExistingCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
+
+    CStandinConfig m_config;
+    CTempFolder m_folder;
+};
+
+TEST_P(PackageDownloadExistingTest, FailsAndLeavesItUntouched)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    const std::wstring strOther = m_folder.File(L"other.txt");
+    const std::string strOld = "an earlier file";
+    if (GetParam().bHardLink) {
+        ASSERT_TRUE(WriteAll(strOther, strOld));
+        ASSERT_TRUE(::CreateHardLinkW(strTarget.c_str(), strOther.c_str(), nullptr));
+    } else {
+        ASSERT_TRUE(WriteAll(strTarget, strOld));
+    }
+    CInstallLog log;
+    ASSERT_TRUE(log.Open(m_folder.File(L"install.log").c_str()));
+    CPackageDownload download(m_config.Get());
+    download.SetLog(&log);
+
+    EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr));
+    EXPECT_EQ(download.GetAttempts(), 0) << "nothing is requested";
+    EXPECT_TRUE(ReadAll(strTarget) == strOld) << "the file at the name is untouched";
+    if (GetParam().bHardLink) {
+        EXPECT_TRUE(ReadAll(strOther) == strOld) << "the file linked to is untouched";
+    }
+    EXPECT_NE(ReadAll(m_folder.File(L"install.log")).find("exists already"), std::string::npos)
+        << ReadAll(m_folder.File(L"install.log"));
+}
+
+void PrintTo(const TExistingCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+const TExistingCase kExistingCases[] = {
+    {"FileAtTheName", false},
+    {"HardLinkAtTheName", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, PackageDownloadExistingTest, testing::ValuesIn(kExistingCases),
+                         [](const testing::TestParamInfo<TExistingCase>& info) { return info.param.pszName; });
+
+// The stand-in's "sha256" and "size" of version "a" or "b" of a download in a scenario.
+TPayloadCheck ServedVersion(const std::string& strScenario, const std::string& strName, const char* pszVersion)
+{
+    TPayloadCheck check;
+    Json::Value reply;
+    std::istringstream text(
+        CStandinPeer::Fetch("/s/" + strScenario + "/down/digest?path=" + strName + "&version=" + pszVersion));
+    text >> reply;
+    check.bVerify = CSha256::ParseHex(reply["sha256"].asString(), check.digest);
+    check.nSize = reply["size"].asLargestUInt();
+    return check;
+}
+
+// The digest of what is on disk, read by name (sharing whatever the download holds).
+bool DigestOnDisk(const std::wstring& strFile, TSha256Digest& digest, std::uint64_t& nSize)
+{
+    const SkinUI::CFileHandle hFile(::CreateFileW(strFile.c_str(), GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+    CSha256 hash;
+    if (!hFile || !hash.Start()) return false;
+    std::vector<char> buffer(1 << 16);
+    nSize = 0;
+    DWORD dwRead = 0;
+    while (::ReadFile(hFile.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &dwRead, nullptr) && dwRead > 0) {
+        if (!hash.Update(buffer.data(), dwRead)) return false;
+        nSize += dwRead;
+    }
+    return hash.Finish(digest);
+}
+
+// Every scenario breaks the first request at 40 % and answers the next ones its own way.
+struct TResumeCase {
+    const char* pszName;
+    const char* pszScenario;
+    const char* pszFile;
+    const char* pszEndsAs;  // the version the file is, byte for byte, at the end; null: the download fails
+    bool bCheckA;           // a payload check naming version A goes along
+    int nAttempts;
+    const char* pszLogSays;
+};
+
+class PackageResumeTest : public testing::TestWithParam<TResumeCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
+
+    CStandinConfig m_config;
+    CTempFolder m_folder;
+};
+
+TEST_P(PackageResumeTest, EndsAsOneWholeVersion)
+{
+    const TResumeCase& c = GetParam();
+    const TPayloadCheck versionA = ServedVersion(c.pszScenario, c.pszFile, "a");
+    ASSERT_TRUE(versionA.bVerify);
+    CInstallLog log;
+    ASSERT_TRUE(log.Open(m_folder.File(L"install.log").c_str()));
+    // The case name keeps the address apart from every other case's, for the once-per-address scenarios.
+    const std::wstring strUrl = CStandinPeer::Origin(c.pszScenario) + L"/down/down?path=" + Utf8ToWide(c.pszFile) +
+                                L"&case=" + Utf8ToWide(c.pszName);
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    CPackageDownload download(m_config.Get());
+    download.SetLog(&log);
+
+    const bool bComplete =
+        download.Download(strUrl.c_str(), strTarget.c_str(), nullptr, c.bCheckA ? &versionA : nullptr);
+    const std::string strLog = ReadAll(m_folder.File(L"install.log"));
+    SCOPED_TRACE("install log:\n" + strLog);
+    EXPECT_EQ(download.GetAttempts(), c.nAttempts);
+    EXPECT_NE(strLog.find(c.pszLogSays), std::string::npos) << "the log names what happened";
+    if (c.pszEndsAs == nullptr) {
+        EXPECT_FALSE(bComplete);
+        EXPECT_TRUE(download.VerificationFailed());
+        EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES)
+            << "a failed download leaves no file";
+        return;
+    }
+    ASSERT_TRUE(bComplete) << curl_easy_strerror(download.GetResult());
+    const TPayloadCheck expected = ServedVersion(c.pszScenario, c.pszFile, c.pszEndsAs);
+    EXPECT_EQ(CSha256::ToHex(download.GetDigest()), CSha256::ToHex(expected.digest));
+    TSha256Digest onDisk = {};
+    std::uint64_t nOnDisk = 0;
+    ASSERT_TRUE(DigestOnDisk(strTarget, onDisk, nOnDisk));
+    EXPECT_EQ(nOnDisk, expected.nSize);
+    EXPECT_EQ(CSha256::ToHex(onDisk), CSha256::ToHex(expected.digest)) << "the file is version " << c.pszEndsAs;
+}
+
+void PrintTo(const TResumeCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+constexpr char kSetup[] = "vexmora_online.exe";
+constexpr char kBlob[] = "blob-3145728.bin";
+
+const TResumeCase kResumeCases[] = {
+    // If-Range names version A, so the server answers with the whole of version B.
+    {"ChangedBetweenRequests", "change-midway", kSetup, "b", false, 2, "the file changed or the server ignored"},
+    // The part of version B announces B's total, not A's: dropped, and B is fetched whole.
+    {"SplicingServerOtherSize", "splice", kBlob, "b", false, 3, "does not continue the file"},
+    {"PartFromAnotherOffset", "wrong-offset", kBlob, "a", false, 3, "does not continue the file"},
+    {"NoValidatorStartsAgain", "no-validator", kBlob, "a", false, 2, "attempt 2 from byte 0: HTTP 200"},
+    // These servers refuse a range without If-Range, so a resumption shows the header went along.
+    {"IfRangeWithETag", "reset-once-if-range", kBlob, "a", false, 2, "continues the file from byte "},
+    {"IfRangeWithLastModified", "dated", kBlob, "a", false, 2, "continues the file from byte "},
+    // A part of a version of the same size under the same offset and total cannot be told apart by the
+    // answer: only the payload check of the whole file catches the splice.
+    {"SplicingServerSameSize", "splice-same-size", kBlob, nullptr, true, 2, "verify: FAILED, sha256"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, PackageResumeTest, testing::ValuesIn(kResumeCases),
+                         [](const testing::TestParamInfo<TResumeCase>& info) { return info.param.pszName; });
 
 }  // namespace

@@ -203,6 +203,8 @@ TEST_F(SetupRunTest, DownloadThatIsNotAProgramDoesNotCount)
     const std::wstring strUrl = CStandinPeer::Origin() + L"/down/down?path=vexmora_offline.exe";
     CPackageDownload download(m_config.Get());
     ASSERT_TRUE(download.Download(strUrl.c_str(), strTarget.c_str(), nullptr));
+    // Only the runner's handles are checked below.
+    download.TakeHeldFile();
     const SetupRunInfo info = Info(strTarget, 30000);
     CSetupRunner runner;
     EXPECT_EQ(runner.RunSetupProgram(&info), 0);

@@ -14,8 +14,24 @@ certs.py). Paths answered:
                                              program whose service origin is fixed at build time);
                                              answered on alt_port too, so "refuse" and "untrusted"
                                              can be switched on and off again
-Downloads honour "Range: bytes=N-" with 206 unless a scenario says otherwise. The address record
-carries "sha256" and "size" of the setup program it names.
+Downloads carry an ETag (the quoted SHA-256 of the body) and honour "Range: bytes=N-" with 206 unless
+a scenario says otherwise; with "If-Range" only while it names the body's current ETag (or its
+Last-Modified date, where one is sent), else the answer is 200 with the whole current body. The address
+record carries "sha256" and "size" of the setup program it names. "/down/digest?path=NAME&version=b"
+describes the second version of a download that the changing scenarios serve after the first request.
+
+Scenarios of resumption (the first request of an address is version A and resets at 40 %):
+  change-midway      later requests get version B: another program (vexmora_online_chatty.exe) or other
+                     data half as long again, with its own ETag; If-Range is honoured
+  splice             as change-midway, but a range is answered 206 from version B whatever If-Range
+                     says; B is longer, so the announced total tells the versions apart
+  splice-same-size   as splice with B exactly as long as A: nothing in the answer tells a splice
+                     apart, only a payload check of the whole file can
+  wrong-offset       a range is answered 206 from 1000 bytes before the asked offset (its Content-Range
+                     says so)
+  no-validator       neither ETag nor Last-Modified: a client cannot resume safely
+  dated              Last-Modified instead of an ETag; a range without If-Range is refused (428)
+  reset-once-if-range  as reset-once, and a range without If-Range is refused (428)
 
 A scenario makes the service misbehave on purpose. --scenario sets it for the main port; a request
 path starting with /s/<scenario>/ sets it for that request alone, so one running stand-in serves every
@@ -76,6 +92,13 @@ REQUEST_SCENARIOS = {
     "reset-once": "a download resets at 40 % the first time its address is asked for",
     "reset-once-norange": "as reset-once, and later requests of it ignore ranges (200, whole body)",
     "reset-always": "every download answer resets at 40 % of what it would send",
+    "reset-once-if-range": "as reset-once, and a range without If-Range is refused (428)",
+    "change-midway": "a download resets at 40 % the first time; later requests get another version",
+    "splice": "as change-midway, and ranges are answered from the other version despite If-Range",
+    "splice-same-size": "as splice, with the other version exactly as long as the first",
+    "wrong-offset": "as reset-once, and a range is answered from 1000 bytes before the asked offset",
+    "no-validator": "as reset-once, and downloads carry neither ETag nor Last-Modified",
+    "dated": "as reset-once-if-range, with Last-Modified instead of an ETag",
     "setup-fail": "the sample setup program exits with code 1",
     "setup-hang": "the sample setup program never ends",
     "setup-chatty": "the sample setup program writes a megabyte of output first",
@@ -91,6 +114,15 @@ REQUEST_SCENARIOS = {
 }
 # Request scenarios that only touch download bodies.
 DOWNLOAD_SCENARIOS = ("trickle", "stall-half")
+# Scenarios whose first request of a download address resets at 40 %.
+RESET_ONCE_SCENARIOS = ("reset-once", "reset-once-norange", "reset-once-if-range", "change-midway", "splice",
+                        "splice-same-size", "wrong-offset", "no-validator", "dated")
+# Scenarios that serve version B of a download after the first request of its address.
+CHANGING_SCENARIOS = ("change-midway", "splice", "splice-same-size")
+# Scenarios that answer ranges whatever If-Range says.
+SPLICING_SCENARIOS = ("splice", "splice-same-size")
+# Scenarios that refuse a range request without If-Range.
+IF_RANGE_SCENARIOS = ("reset-once-if-range", "dated")
 # Scenarios of a whole port (--scenario; the extra ports offer them all the time). Those of
 # RUNTIME_CONNECTION_SCENARIOS can also be set on the main port at run time.
 CONNECTION_SCENARIOS = {
@@ -112,6 +144,12 @@ SETUP_VARIANTS = {
     "setup-handover-hang": "vexmora_online_handover_hang.exe",
     "setup-spawn-hang": "vexmora_online_spawn_hang.exe",
 }
+# Version B of the setup program in the changing scenarios.
+CHANGED_SETUP = "vexmora_online_chatty.exe"
+# Version B of generated data starts this far into the pattern, so no byte lines up with version A's.
+CHANGED_SHIFT = 4099
+WRONG_OFFSET = 1000
+LAST_MODIFIED = "Tue, 02 Jan 2024 03:04:05 GMT"
 LOOKUP_REPLIES = {
     "ok": 'var returnCitySN = {"cip": "203.0.113.5", "cid": "00", "cname": "stand-in"};',
     "ip-v6": 'var returnCitySN = {"cip": "2001:db8::5", "cid": "00", "cname": "stand-in"};',
@@ -141,16 +179,17 @@ stop = threading.Event()
 
 
 class Body:
-    """A reply body of known length, read piece by piece."""
+    """A reply body of known length, read piece by piece; generated data starts shift bytes into BLOCK."""
 
-    def __init__(self, data=None, length=None):
+    def __init__(self, data=None, length=None, shift=0):
         self.data = data
         self.length = len(data) if data is not None else length
+        self.shift = shift
 
     def piece(self, offset, size):
         if self.data is not None:
             return self.data[offset:offset + size]
-        start = offset % len(BLOCK)
+        start = (offset + self.shift) % len(BLOCK)
         size = min(size, len(BLOCK) - start)
         return BLOCK[start:start + size]
 
@@ -206,7 +245,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if scenario in DOWNLOAD_SCENARIOS and url.path != "/down/down":
             scenario = "ok"
         if url.path == "/down/digest" and "path" in query:
-            return self.digest(query["path"][0], scenario)
+            return self.digest(query["path"][0], scenario, query.get("version", ["a"])[0])
         if url.path == "/client/userOperating" and self.command == "POST":
             self.server.standin.log.add(body)
         if scenario in ("404", "500"):
@@ -256,49 +295,89 @@ class Handler(http.server.BaseHTTPRequestHandler):
         reply["data"] = record if scenario == "data-object" else json.dumps(record)
         return json.dumps(reply).encode()
 
-    def download_body(self, name, scenario):
-        """The body served for a download name, or None for an unknown one."""
+    def download_body(self, name, scenario, version="a"):
+        """The body served for a download name (version "b": after the first request of a changing
+        scenario), or None for an unknown one."""
+        if version == "b":
+            return self.changed_body(name, scenario)
         if name == "vexmora_online.exe":
             if scenario == "not-exe":
                 return Body(NOT_A_PROGRAM)
-            setup_dir = self.server.standin.setup_dir
-            path = os.path.join(setup_dir or "", SETUP_VARIANTS.get(scenario, name))
-            if not setup_dir or not os.path.isfile(path):
-                return None
-            with open(path, "rb") as f:
-                return Body(f.read())
+            return self.setup_program(SETUP_VARIANTS.get(scenario, name))
         if name == "vexmora_offline.exe":
             return Body(OFFLINE_PACKAGE)
         if name.startswith("blob-") and name.endswith(".bin") and name[5:-4].isdigit():
             return Body(length=int(name[5:-4]))
         return None
 
-    def download(self, name, scenario):
+    def setup_program(self, file_name):
+        """A program of the setup folder as a body, or None when it is missing."""
+        setup_dir = self.server.standin.setup_dir
+        path = os.path.join(setup_dir or "", file_name)
+        if not setup_dir or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return Body(f.read())
+
+    def changed_body(self, name, scenario):
+        """Version B of a download: another program, or other generated data (as long as A's only in
+        splice-same-size)."""
+        if name == "vexmora_online.exe":
+            return self.setup_program(CHANGED_SETUP)
         body = self.download_body(name, scenario)
+        if body is None or body.data is not None:
+            return body
+        length = body.length if scenario == "splice-same-size" else body.length + body.length // 2
+        return Body(length=length, shift=CHANGED_SHIFT)
+
+    def validators(self, body, scenario):
+        """The validator headers of a download body."""
+        if scenario == "no-validator":
+            return []
+        if scenario == "dated":
+            return [("Last-Modified", LAST_MODIFIED)]
+        return [("ETag", '"%s"' % self.server.standin.sha256(body))]
+
+    def download(self, name, scenario):
+        first = self.server.standin.first_request(self.path)
+        version = "b" if scenario in CHANGING_SCENARIOS and not first else "a"
+        body = self.download_body(name, scenario, version)
         if body is None:
             return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
-        start = self.range_start(scenario)
+        validators = self.validators(body, scenario)
+        start = self.range_start(scenario, validators)
+        if start == "refused":
+            return self.reply(428, Body(ERROR_PAGE % 428), "text/html", "ok")
         if start is not None and start >= body.length:
             self.send_response(416)
             self.send_header("Content-Range", "bytes */%d" % body.length)
             self.send_header("Content-Length", "0")
             return self.end_headers()
+        if start and scenario == "wrong-offset":
+            start = max(1, start - WRONG_OFFSET)
         cut = None
-        first = self.server.standin.first_request(self.path)
-        if scenario == "reset-always" or (scenario.startswith("reset-once") and first):
+        if scenario == "reset-always" or (scenario in RESET_ONCE_SCENARIOS and first):
             cut = (start or 0) + (body.length - (start or 0)) * 2 // 5
-        self.reply(200, body, "application/octet-stream", scenario, start or 0, cut)
+        self.reply(200, body, "application/octet-stream", scenario, start or 0, cut, validators)
 
-    def range_start(self, scenario):
-        """N of a "Range: bytes=N-" header the scenario honours, else None."""
+    def range_start(self, scenario, validators):
+        """N of a "Range: bytes=N-" header the scenario honours, "refused" for a range it refuses, else
+        None (the whole body)."""
         header = self.headers.get("Range") or ""
         if scenario == "reset-once-norange" or not header.startswith("bytes="):
             return None
         first, dash, last = header[6:].partition("-")
-        return int(first) if dash and first.isdigit() and not last else None
+        if not (dash and first.isdigit() and not last):
+            return None
+        condition = self.headers.get("If-Range")
+        if condition is None:
+            return "refused" if scenario in IF_RANGE_SCENARIOS else int(first)
+        # Only an exact match with a strong validator of the current body keeps the range.
+        current = [value for _, value in validators if not value.startswith("W/")]
+        return int(first) if condition in current or scenario in SPLICING_SCENARIOS else None
 
-    def digest(self, name, scenario):
-        body = self.download_body(name, scenario)
+    def digest(self, name, scenario, version="a"):
+        body = self.download_body(name, scenario, version)
         if body is None:
             return self.reply(404, Body(ERROR_PAGE % 404), "text/html", "ok")
         reply = {"sha256": self.server.standin.sha256(body), "size": body.length}
@@ -316,10 +395,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
-    def reply(self, status, body, content_type, scenario, start=0, cut=None):
+    def reply(self, status, body, content_type, scenario, start=0, cut=None, headers=()):
         """Sends body from offset start (206 when above 0); cut: the offset where the connection resets."""
         self.send_response(206 if start else status)
         self.send_header("Content-Type", content_type)
+        for name, value in headers:
+            self.send_header(name, value)
         if start:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, body.length - 1, body.length))
         if scenario == "no-length":
@@ -545,12 +626,15 @@ class StandIn:
             self.seen.clear()
 
     def sha256(self, body):
-        key = body.data if body.data is not None else body.length
+        key = body.data if body.data is not None else (body.length, body.shift)
         with self.lock:
             if key not in self.digests:
                 digest = hashlib.sha256()
-                for offset in range(0, body.length, 1 << 20):
-                    digest.update(body.piece(offset, min(1 << 20, body.length - offset)))
+                offset = 0
+                while offset < body.length:
+                    piece = body.piece(offset, body.length - offset)
+                    digest.update(piece)
+                    offset += len(piece)
                 self.digests[key] = digest.hexdigest()
             return self.digests[key]
 
