@@ -1,7 +1,10 @@
 // The installer's places on disk and the settings it records after a successful installation.
 #pragma once
 
+#include "SecureFolder.h"
 #include "StackString.h"
+
+#include <string>
 
 using CPathBuffer = CStackString<MAX_PATH>;
 
@@ -13,9 +16,14 @@ public:
     // The first unit of the desktop folder's path, or 0 when there is none.
     static wchar_t DesktopDriveLetter();
 
-    // downloadDir = <drive>:\quilra, created when missing (that one level); downloadTarget =
-    // downloadDir\vexmora_online.exe. False without a desktop drive or when the folder is not there.
-    static bool PrepareDownloadFolder(CPathBuffer& downloadDir, CPathBuffer& downloadTarget);
+    // <drive>:\quilra ; false without a desktop drive.
+    static bool DownloadFolder(CPathBuffer& downloadDir);
+    // Makes <drive>:\quilra safe (creating it when missing, that one level) and holds it in downloadDir,
+    // then creates a fresh protected folder for this run inside it, held in runDir, so that no two runs
+    // share a file; downloadTarget = <run folder>\vexmora_online.exe. False, with the reason in strWhy,
+    // without a desktop drive or when a folder cannot be made safe.
+    static bool PrepareDownloadFolder(CSecureFolder& downloadDir, CSecureFolder& runDir, CPathBuffer& downloadTarget,
+                                      std::string& strWhy);
     // <drive>:\Program Files (x86)\quilra\Vexmora\ ; false without a desktop drive.
     static bool DefaultInstallDir(CPathBuffer& installDir);
     // The installation folder for the text of the folder box: the text and a separator when it contains
@@ -28,6 +36,10 @@ public:
     // [Language] LanguageType=1 for Simplified Chinese (2052), 0 for any other language. The file's
     // folder is not created; false when the write fails.
     static bool WriteLanguageSetting(LPCWSTR pszIniFile, LANGID langId);
+    // The same into the settings INI file, once <drive>:\quilra and its Vexmora folder are made safe and
+    // held and the file, when it exists, is neither a link nor linked elsewhere. Neither folder is created;
+    // false, with the reason in strWhy, when one is missing or cannot be made safe.
+    static bool WriteSettingsIni(LANGID langId, std::string& strWhy);
     // Sets the REG_SZ value "Path" of Software\quilra\Vexmora below hRoot to the folder, when that key
     // exists (it is never created here); false otherwise.
     static bool WriteInstallPath(LPCWSTR pszInstallDir, HKEY hRoot = HKEY_LOCAL_MACHINE);

@@ -1,6 +1,9 @@
 #include "InstallSession.h"
 
 #include "PackageDownload.h"
+#include "SetupRunner.h"
+
+#include <chrono>
 
 #include <thread>
 
@@ -44,7 +47,15 @@ void CInstallSession::DetachWindow()
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_hWnd = nullptr;
+    m_bDetached = true;
     if (m_pDownload != nullptr) m_pDownload->Cancel();
+    if (m_pSetup != nullptr) m_pSetup->Cancel();
+}
+
+bool CInstallSession::WaitForRuns(DWORD dwTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_runsEnded.wait_for(lock, std::chrono::milliseconds(dwTimeoutMs), [this] { return m_nRuns == 0; });
 }
 
 bool CInstallSession::Post(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -70,6 +81,33 @@ void CInstallSession::SetActiveDownload(CPackageDownload* pDownload)
     const std::lock_guard<std::mutex> lock(m_lock);
     m_pDownload = pDownload;
     if (pDownload != nullptr && m_hWnd == nullptr && !m_bUnattended) pDownload->Cancel();
+}
+
+void CInstallSession::SetActiveSetup(CSetupRunner* pRunner)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_pSetup = pRunner;
+    if (pRunner != nullptr && m_bDetached) pRunner->Cancel();
+}
+
+bool CInstallSession::RecordUnlessDetached(const std::function<void()>& record)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_bDetached) return false;
+    record();
+    return true;
+}
+
+CInstallSession::CRunScope::CRunScope(CInstallSession& session) : m_session(session)
+{
+    const std::lock_guard<std::mutex> lock(m_session.m_lock);
+    ++m_session.m_nRuns;
+}
+
+CInstallSession::CRunScope::~CRunScope()
+{
+    const std::lock_guard<std::mutex> lock(m_session.m_lock);
+    if (--m_session.m_nRuns == 0) m_session.m_runsEnded.notify_all();
 }
 
 void CInstallSession::SetInstallDir(LPCWSTR pszInstallDir)

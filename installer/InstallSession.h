@@ -8,11 +8,14 @@
 #include "ServiceConfig.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 
 class CPackageDownload;
+class CSetupRunner;
 
 // Owned jointly by the wizard and every worker it starts, so a worker that outlives the wizard never
 // touches freed memory. Workers reach the window only by posting messages through Post, which does
@@ -51,8 +54,13 @@ public:
     bool IsUnattended() const { return m_bUnattended; }
 
     void AttachWindow(HWND hWnd);
-    // The wizard is going: nothing more is posted and a running download ends soon.
+    // The wizard is going: nothing more is posted, a running download ends soon, a running setup program
+    // is ended with every process it started, and no settings are recorded any more. A recording already
+    // under way is finished first, so the settings are never left half written.
     void DetachWindow();
+    // Waits at most dwTimeoutMs for the installation runs still going (they end soon once detached), so
+    // they can clean up before the process ends; false when one is still running.
+    bool WaitForRuns(DWORD dwTimeoutMs);
     bool Post(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Progress updates collapse into one queued message carrying the latest value.
@@ -61,6 +69,22 @@ public:
 
     // The download a worker is running, so DetachWindow can cancel it; null when none.
     void SetActiveDownload(CPackageDownload* pDownload);
+    // The setup run a worker is running, so DetachWindow can end it; null when none.
+    void SetActiveSetup(CSetupRunner* pRunner);
+    // Runs record unless the wizard has been detached; false when it has (record did not run).
+    bool RecordUnlessDetached(const std::function<void()>& record);
+
+    // An installation run holds one of these while it runs (see WaitForRuns).
+    class CRunScope {
+    public:
+        explicit CRunScope(CInstallSession& session);
+        ~CRunScope();
+        CRunScope(const CRunScope&) = delete;
+        CRunScope& operator=(const CRunScope&) = delete;
+
+    private:
+        CInstallSession& m_session;
+    };
 
     // The installation folder of the last successful run (for starting the product).
     void SetInstallDir(LPCWSTR pszInstallDir);
@@ -81,8 +105,12 @@ private:
 
     mutable std::mutex m_lock;  // guards the members below
     HWND m_hWnd = nullptr;
+    bool m_bDetached = false;
     CPackageDownload* m_pDownload = nullptr;
+    CSetupRunner* m_pSetup = nullptr;
     CPathBuffer m_installDir;
+    int m_nRuns = 0;
+    std::condition_variable m_runsEnded;
 
     std::atomic<int> m_nProgress{0};
     std::atomic<bool> m_bProgressQueued{false};

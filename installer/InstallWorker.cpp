@@ -5,8 +5,6 @@
 #include "TextConvert.h"
 #include "UsageReport.h"
 
-#include <shlwapi.h>
-
 #include <chrono>
 #include <thread>
 
@@ -42,6 +40,7 @@ void CInstallWorker::Report(CInstallSession& session)
 
 void CInstallWorker::Run()
 {
+    const CInstallSession::CRunScope running(*m_pSession);
     m_pSession->OpenLog();
     CInstallLog& log = m_pSession->Log();
     const TPayloadCheck& check = m_pSession->PayloadCheck();
@@ -53,15 +52,26 @@ void CInstallWorker::Run()
             : "the address record names no size and digest");
     m_pSession->State() = INSTALL_STATE_DOWNLOADFAIL;
     m_pSession->Outcome() = INSTALL_OUTCOME_DOWNLOAD_FAILED;
-    CPathBuffer downloadDir;
+    CSecureFolder downloadDir;
+    CSecureFolder runDir;
     CPathBuffer target;
-    bool bDone = CInstallLocation::PrepareDownloadFolder(downloadDir, target);
-    if (!bDone) log.Write("run: FAILED, the download folder cannot be made");
-    bDone = bDone && Download(target) && Install(target);
+    std::string strWhy;
+    bool bDone = CInstallLocation::PrepareDownloadFolder(downloadDir, runDir, target, strWhy);
+    if (bDone) {
+        log.Write("run: download folder %s (%s), this run's folder %s", WideToUtf8(downloadDir.Path().c_str()).c_str(),
+                  downloadDir.Describe().c_str(), WideToUtf8(runDir.Path().c_str()).c_str());
+        CHeldFile heldFile;
+        bDone = Download(target, heldFile) && Install(target, heldFile);
+    } else {
+        log.Write("run: FAILED, the download folder cannot be used: %s", strWhy.c_str());
+    }
+    if (runDir.IsOpen() && !runDir.Remove()) {
+        log.Write("run: this run's folder %s could not be removed entirely", WideToUtf8(runDir.Path().c_str()).c_str());
+    }
     Finish(bDone);
 }
 
-bool CInstallWorker::Download(const CPathBuffer& target)
+bool CInstallWorker::Download(const CPathBuffer& target, CHeldFile& heldFile)
 {
     CPackageDownload download(m_pSession->GetConfig());
     CProgressToWindow progress(*m_pSession);
@@ -77,10 +87,11 @@ bool CInstallWorker::Download(const CPathBuffer& target)
         m_pSession->Log().Write("run: FAILED, the setup program could not be downloaded (%s, HTTP %ld)",
                                 curl_easy_strerror(download.GetResult()), download.GetHttpStatus());
     }
-    return bOk && ::PathFileExistsW(target.Get());
+    if (bOk) heldFile = download.TakeHeldFile();
+    return bOk && heldFile.IsValid();
 }
 
-bool CInstallWorker::Install(const CPathBuffer& target)
+bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
 {
     CInstallLog& log = m_pSession->Log();
     m_pSession->State() = INSTALL_STATE_DOWNLOADSUC;
@@ -93,38 +104,54 @@ bool CInstallWorker::Install(const CPathBuffer& target)
     }
     SetupRunInfo info;
     if (!CSetupRunner::BuildSetupRunInfo(target.Get(), installDir.Get(), CSetupRunner::kSetupTimeout, info)) {
-        log.Write("run: FAILED, the setup command line does not fit");
+        log.Write("run: FAILED, the setup command line does not fit, or the folder holds a quote or a control character");
         return false;
     }
     log.Write("setup: running %s %s", WideToUtf8(info.szFile.Get()).c_str(),
               WideToUtf8(info.szParameters.Get()).c_str());
     const auto tStart = std::chrono::steady_clock::now();
     CSetupRunner runner;
+    runner.SetOnStarted([&heldFile] { heldFile = CHeldFile(); });
+    m_pSession->SetActiveSetup(&runner);
     const bool bOk = runner.RunSetupProgram(&info) == 1;
-    log.Write("setup: ended after %.2f s, exit code %lu%s",
+    m_pSession->SetActiveSetup(nullptr);
+    log.Write("setup: ended after %.2f s, exit code %lu%s%s%s",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(), runner.GetExitCode(),
-              runner.TimedOut() ? " (terminated at the time limit)" : "");
+              runner.TimedOut() ? " (terminated at the time limit)" : "",
+              runner.LeftProcessRunning() ? " (a process it started was still running and is ended)" : "",
+              runner.Cancelled() ? " (ended because the installer is closing)" : "");
     log.WriteBlock("setup: output", runner.GetOutput());
     if (!bOk) {
         log.Write("run: FAILED, the setup program did not succeed");
         return false;
     }
-    RecordSettings(installDir);
-    return true;
+    return RecordSettings(installDir);
 }
 
-void CInstallWorker::RecordSettings(const CPathBuffer& installDir)
+bool CInstallWorker::RecordSettings(const CPathBuffer& installDir)
 {
-    CPathBuffer iniFile;
-    if (CInstallLocation::SettingsIniFile(iniFile)) {
-        CInstallLocation::WriteLanguageSetting(iniFile.Get(), ::GetSystemDefaultLangID());
+    CInstallLog& log = m_pSession->Log();
+    bool bPathWritten = false;
+    const bool bRecorded = m_pSession->RecordUnlessDetached([&] {
+        std::string strWhy;
+        if (CInstallLocation::WriteSettingsIni(::GetSystemDefaultLangID(), strWhy)) {
+            log.Write("settings: language written");
+        } else {
+            log.Write("settings: language not written: %s", strWhy.c_str());
+        }
+        bPathWritten = CInstallLocation::WriteInstallPath(installDir.Get());
+    });
+    if (!bRecorded) {
+        log.Write("run: FAILED, the installer closed before the settings were recorded");
+        return false;
     }
+    log.Write("settings: installation folder %s %s", WideToUtf8(installDir.Get()).c_str(),
+              bPathWritten ? "recorded" : "not recorded (the product's registry key does not exist)");
     m_pSession->SetInstallDir(installDir.Get());
-    m_pSession->Post(CInstallSession::WM_INSTALL_FINISHED, 1);
-    CInstallLocation::WriteInstallPath(installDir.Get());
     m_pSession->State() = INSTALL_STATE_DONE;
     m_pSession->Outcome() = INSTALL_OUTCOME_DONE;
-    m_pSession->Log().Write("settings: installation folder %s recorded", WideToUtf8(installDir.Get()).c_str());
+    m_pSession->Post(CInstallSession::WM_INSTALL_FINISHED, 1);
+    return true;
 }
 
 void CInstallWorker::Finish(bool bDone)

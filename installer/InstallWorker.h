@@ -2,6 +2,7 @@
 #pragma once
 
 #include "InstallSession.h"
+#include "PackageDownload.h"
 
 // One installation run: prepares the download folder, downloads the setup program, runs it silently
 // into the folder derived from the folder box's text, records the settings and reports the outcome.
@@ -24,9 +25,13 @@ public:
     static void Report(CInstallSession& session);
 
 private:
-    bool Download(const CPathBuffer& target);
-    bool Install(const CPathBuffer& target);
-    void RecordSettings(const CPathBuffer& installDir);
+    // The download into the run's folder; on success heldFile keeps the file so that no one else can
+    // change it before the setup program has started from it.
+    bool Download(const CPathBuffer& target, CHeldFile& heldFile);
+    // Runs the setup program, letting go of heldFile once it has started.
+    bool Install(const CPathBuffer& target, CHeldFile& heldFile);
+    // Writes the settings before the finished page is asked for; false when the wizard went first.
+    bool RecordSettings(const CPathBuffer& installDir);
     void Finish(bool bDone);
 
     InstallSessionPtr m_pSession;

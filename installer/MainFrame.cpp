@@ -19,6 +19,8 @@ using namespace SkinUI;
 namespace {
 
 constexpr wchar_t kLicencePath[] = L"/cn/license-agreement.html";
+// How long the closing wizard waits for a run it ended, so that the run removes its folder.
+constexpr DWORD kRunEndWaitMs = 10000;
 constexpr wchar_t kFolderDialogTitle[] = L"从下面选文件夹目录:";
 
 // Frees a shell item list when it goes.
@@ -52,6 +54,7 @@ CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInS
 CMainFrame::~CMainFrame()
 {
     m_pSession->DetachWindow();
+    m_pSession->WaitForRuns(kRunEndWaitMs);
     // A worker still running keeps using libcurl; the process ends soon anyway.
     if (m_pSession.use_count() == 1) curl_global_cleanup();
 }

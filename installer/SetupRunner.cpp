@@ -180,6 +180,7 @@ int CSetupRunner::Run(const SetupRunInfo& info)
     // Once the job holds the only write ends, the pipe breaks when the job is done.
     hWrite.Reset();
     if (!StartInJob(child.Process(), child.Thread())) return 0;
+    if (m_onStarted) m_onStarted();
 
     const int nResult = Supervise(child.Process(), hRead.Get(), info.dwTimeout);
     // What is left in the pipe; every writer is gone by now.

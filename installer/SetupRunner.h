@@ -5,6 +5,7 @@
 #include "core/Handles.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -54,6 +55,10 @@ public:
     // starts nothing any more.
     void Cancel();
     bool Cancelled() const { return m_bCancelled; }
+    // Called once, on the running thread, as soon as the program has started (its image is mapped from
+    // the file), before it is supervised: the caller lets go of what it held until then, such as the
+    // downloaded file, which a setup program may want to read itself.
+    void SetOnStarted(std::function<void()> onStarted) { m_onStarted = std::move(onStarted); }
 
     // What the program wrote to its standard output and error, up to kMaxKeptOutput bytes; for the
     // install log.
@@ -88,6 +93,7 @@ private:
     bool ReadPipe(HANDLE hRead, bool& bGotData);
     void KeepOutput(const char* pData, DWORD dwBytes);
 
+    std::function<void()> m_onStarted;
     std::string m_strOutput;
     DWORD m_dwExitCode = STILL_ACTIVE;
     bool m_bTimedOut = false;

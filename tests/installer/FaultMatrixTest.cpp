@@ -29,6 +29,7 @@ namespace {
 enum class EDrive {
     Install,              // install, wait for the last page, close
     CloseDuringDownload,  // close while the download runs, confirm
+    CloseDuringSetup,     // close while the setup program runs, confirm
     SecondInstance,       // start the program again while the download runs
     KillAndRestart,       // kill it while the download runs, then install with a behaving service
 };
@@ -40,7 +41,7 @@ struct TFaultCase {
     const char* pszPage;     // the last page the log names (null: none but the progress page)
     const char* pszReports;  // every report received, closing included, one letter each (see the table)
     const char* pszLogSays;
-    bool bSetupKept;                        // the downloaded setup program stays on the disk
+    bool bSetupKept;                        // the downloaded setup program stays on the disk (killed runs)
     const char* pszRestartScenario = "ok";  // of the run after a kill
 };
 
@@ -118,6 +119,16 @@ public:
         return "";
     }
     bool LogSays(const std::string& strText) const { return Log().find(strText) != std::string::npos; }
+    // Where the run downloads the setup program to (its own fresh folder), once its log names it.
+    std::wstring SetupFile() const
+    {
+        static constexpr char kRunFolder[] = "this run's folder ";
+        const std::string strLog = Log();
+        const size_t nStart = strLog.find(kRunFolder);
+        if (nStart == std::string::npos) return L"";
+        const size_t nFrom = nStart + sizeof(kRunFolder) - 1;
+        return Utf8ToWide(strLog.substr(nFrom, strLog.find('\r', nFrom) - nFrom).c_str()) + L"\\vexmora_online.exe";
+    }
     bool WaitForLog(const std::string& strText, DWORD dwTimeoutMs) const
     {
         return PollUntil([&] { return LogSays(strText); }, dwTimeoutMs);
@@ -187,12 +198,9 @@ protected:
         CTestApp::Ensure();
         ASSERT_TRUE(SetInstallerPathFromEnvironment());
         ASSERT_TRUE(CInstallLocation::DefaultInstallDir(m_installDir));
-        CPathBuffer downloadDir;
-        ASSERT_TRUE(CInstallLocation::PrepareDownloadFolder(downloadDir, m_setupFile));
         // Nothing of an earlier run may pass for this one's.
         std::error_code error;
         std::filesystem::remove_all(m_installDir.Get(), error);
-        std::filesystem::remove(m_setupFile.Get(), error);
         WriteInstallPath(kUntouched);
         ASSERT_TRUE(CStandinPeer::SetPortScenario(GetParam().pszScenario));
         m_nReportsBefore = CStandinPeer::PostedBodies().size();
@@ -219,27 +227,34 @@ protected:
         ASSERT_TRUE(run.ClickInstall());
     }
 
-    // Waits until part of the setup program is on the disk.
-    bool WaitForPartOfTheFile() const
+    // Waits until part of the run's setup program is on the disk.
+    bool WaitForPartOfTheFile(const CRun& run)
     {
         return PollUntil(
             [&] {
+                m_setupFile = run.SetupFile();
                 std::error_code error;
-                const auto nSize = std::filesystem::file_size(m_setupFile.Get(), error);
+                const auto nSize = std::filesystem::file_size(m_setupFile, error);
                 return !error && nSize > 0;
             },
             20000);
     }
-    void DriveCloseDuringDownload(CRun& run) const
+    void DriveCloseDuringDownload(CRun& run)
     {
-        ASSERT_TRUE(WaitForPartOfTheFile());
+        ASSERT_TRUE(WaitForPartOfTheFile(run));
         // The progress page has no close button: the system's close (Alt+F4, the taskbar) is the way out.
         ::PostMessageW(run.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         ASSERT_TRUE(run.ConfirmClose());
     }
-    void DriveSecondInstance(CRun& run) const
+    void DriveCloseDuringSetup(CRun& run) const
     {
-        ASSERT_TRUE(WaitForPartOfTheFile());
+        ASSERT_TRUE(PollUntil([] { return CountProcesses(L"vexmora_online.exe") > 0; }, 30000)) << run.Log();
+        ::PostMessageW(run.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(run.ConfirmClose());
+    }
+    void DriveSecondInstance(CRun& run)
+    {
+        ASSERT_TRUE(WaitForPartOfTheFile(run));
         CInstallerProcess second;
         second.SetTempFolder(run.m_temp.Path().wstring());
         ASSERT_TRUE(second.Start());
@@ -251,11 +266,11 @@ protected:
     }
     void DriveKillAndRestart(CRun& run)
     {
-        ASSERT_TRUE(WaitForPartOfTheFile());
+        ASSERT_TRUE(WaitForPartOfTheFile(run));
         run.m_process.Kill();
         EXPECT_EQ(CountProcesses(L"VexmoraSetup.exe"), 0);
-        // The killed run leaves part of the file behind, which the next run must not take for all of it.
-        ASSERT_TRUE(std::filesystem::exists(m_setupFile.Get()));
+        // The killed run leaves part of the file in its own folder, which no later run uses.
+        ASSERT_TRUE(std::filesystem::exists(m_setupFile));
         ASSERT_TRUE(CStandinPeer::SetPortScenario(GetParam().pszRestartScenario));
         // The killed run's reports are not this one's.
         m_nReportsBefore = CStandinPeer::PostedBodies().size();
@@ -268,7 +283,7 @@ protected:
     }
 
     CPathBuffer m_installDir;
-    CPathBuffer m_setupFile;
+    std::wstring m_setupFile;  // of the run judged first
     size_t m_nReportsBefore = 0;
     std::string m_strLog;  // of the run judged, when not the first
     std::chrono::steady_clock::time_point m_tStart;
@@ -293,6 +308,10 @@ TEST_P(FaultMatrixTest, EndsWhereTheInstallerSaysWithNothingLeftBehind)
             DriveCloseDuringDownload(run);
             EXPECT_EQ(run.ExitCode(), 0u);
             break;
+        case EDrive::CloseDuringSetup:
+            DriveCloseDuringSetup(run);
+            EXPECT_EQ(run.ExitCode(), 0u);
+            break;
         case EDrive::SecondInstance:
             DriveSecondInstance(run);
             WaitForReports(aReports.size());
@@ -305,6 +324,7 @@ TEST_P(FaultMatrixTest, EndsWhereTheInstallerSaysWithNothingLeftBehind)
     }
     if (HasFatalFailure()) return;
     const std::string strLog = m_strLog.empty() ? run.Log() : m_strLog;
+    if (m_setupFile.empty()) m_setupFile = run.SetupFile();
 
     // The page reached and the log that says why.
     if (c.pszPage != nullptr) {
@@ -326,16 +346,16 @@ TEST_P(FaultMatrixTest, EndsWhereTheInstallerSaysWithNothingLeftBehind)
     const std::filesystem::path installDir(m_installDir.Get());
     EXPECT_EQ(std::filesystem::exists(installDir / L"Tarnwick.exe"), bInstalled);
     EXPECT_EQ(ReadInstallPath(), bInstalled ? std::wstring(m_installDir.Get()) : std::wstring(kUntouched));
-    EXPECT_EQ(std::filesystem::exists(m_setupFile.Get()), c.bSetupKept) << "the downloaded setup program";
+    EXPECT_EQ(std::filesystem::exists(m_setupFile), c.bSetupKept) << "the downloaded setup program";
 }
 
 // Reports: S start, F download failed, X setup program failed (its download succeeded), A abort, D done.
 const TFaultCase kFaultCases[] = {
-    {"Installs", "ok", EDrive::Install, "page_finished", "SD", "verify: size and sha256 match", true},
+    {"Installs", "ok", EDrive::Install, "page_finished", "SD", "verify: size and sha256 match", false},
     {"ServiceDown", "refuse", EDrive::Install, "page_fail", "", "could not be downloaded", false},
     {"ServiceStalls", "stall", EDrive::Install, "page_fail", "SFA", "could not be downloaded", false},
-    {"ReplyNotJson", "bad-json", EDrive::Install, "page_finished", "SD", "names no size and digest", true},
-    {"ReplyStateOne", "state1", EDrive::Install, "page_finished", "SD", "names no size and digest", true},
+    {"ReplyNotJson", "bad-json", EDrive::Install, "page_finished", "SD", "names no size and digest", false},
+    {"ReplyStateOne", "state1", EDrive::Install, "page_finished", "SD", "names no size and digest", false},
     {"Download404", "404", EDrive::Install, "page_fail", "SFA", "HTTP 404", false},
     {"Download500", "500", EDrive::Install, "page_fail", "SFA", "HTTP 500", false},
     {"ResetMidFile", "reset", EDrive::Install, "page_fail", "SFA", "could not be downloaded", false},
@@ -343,15 +363,16 @@ const TFaultCase kFaultCases[] = {
     {"TruncatedBody", "truncated", EDrive::Install, "page_fail", "SFA", "could not be downloaded", false},
     {"RedirectLoop", "redirect-loop", EDrive::Install, "page_fail", "SFA", "could not be downloaded", false},
     {"UntrustedCertificate", "untrusted", EDrive::Install, "page_fail", "", "could not be downloaded", false},
-    {"PlainHttpAddress", "http-url", EDrive::Install, "page_finished", "SD", "names no size and digest", true},
-    {"NotAProgram", "not-exe", EDrive::Install, "page_fail", "SXA", "the setup program did not succeed", true},
-    {"SetupFails", "setup-fail", EDrive::Install, "page_fail", "SXA", "exit code 1", true},
-    {"SetupHangs", "setup-hang", EDrive::Install, "page_fail", "SXA", "terminated at the time limit", true},
-    {"SetupChatty", "setup-chatty", EDrive::Install, "page_finished", "SD", "setup: output", true},
+    {"PlainHttpAddress", "http-url", EDrive::Install, "page_finished", "SD", "names no size and digest", false},
+    {"NotAProgram", "not-exe", EDrive::Install, "page_fail", "SXA", "the setup program did not succeed", false},
+    {"SetupFails", "setup-fail", EDrive::Install, "page_fail", "SXA", "exit code 1", false},
+    {"SetupHangs", "setup-hang", EDrive::Install, "page_fail", "SXA", "terminated at the time limit", false},
+    {"SetupChatty", "setup-chatty", EDrive::Install, "page_finished", "SD", "setup: output", false},
     {"ClosedDuringDownload", "trickle", EDrive::CloseDuringDownload, nullptr, "SA", "download: https", false},
-    {"SecondInstance", "trickle", EDrive::SecondInstance, "page_finished", "SD", "size and sha256 match", true},
+    {"ClosedDuringSetup", "setup-hang", EDrive::CloseDuringSetup, nullptr, "SA", "installer is closing", false},
+    {"SecondInstance", "trickle", EDrive::SecondInstance, "page_finished", "SD", "size and sha256 match", false},
     {"KilledAndStartedAgain", "trickle", EDrive::KillAndRestart, "page_finished", "SD", "size and sha256 match", true},
-    {"KilledAndStartedAgainWithoutService", "trickle", EDrive::KillAndRestart, "page_fail", "SFA", "HTTP 404", false,
+    {"KilledAndStartedAgainWithoutService", "trickle", EDrive::KillAndRestart, "page_fail", "SFA", "HTTP 404", true,
      "404"},
 };
 

@@ -1,9 +1,8 @@
 // The folders the elevated installer writes into: made safe or refused, fresh per run, removed after.
+#include "../support/FolderSecurity.h"
 #include "SecureFolder.h"
 #include "TempFolder.h"
 
-#include <aclapi.h>
-#include <sddl.h>
 #include <winioctl.h>
 
 #include <cstring>
@@ -12,57 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <string>
 
 namespace {
 
-struct TLocalFreeDeleter {
-    void operator()(void* p) const { ::LocalFree(p); }
-};
-
-constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                                      WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-
-// The change rights the folder's access list, read back, gives to ordinary users.
-ACCESS_MASK RightsOfOrdinaryUsers(const std::wstring& strFolder)
-{
-    PACL pDacl = nullptr;
-    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
-    if (::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                &pDacl, nullptr, &pDescriptor) != ERROR_SUCCESS)
-        return GENERIC_ALL;
-    const std::unique_ptr<void, TLocalFreeDeleter> descriptor(pDescriptor);
-    if (pDacl == nullptr) return GENERIC_ALL;
-    ACCESS_MASK rights = 0;
-    for (DWORD i = 0; i < pDacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* pAce = nullptr;
-        if (!::GetAce(pDacl, i, reinterpret_cast<void**>(&pAce)) || pAce->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;
-        const PSID pSid = &pAce->SidStart;
-        for (const WELL_KNOWN_SID_TYPE type : {WinBuiltinUsersSid, WinAuthenticatedUserSid, WinWorldSid})
-            if (::IsWellKnownSid(pSid, type)) rights |= pAce->Mask & kChangeRights;
-    }
-    return rights;
-}
-
-// Gives everyone full control of the folder, as a user who made it in advance would.
-void OpenToEveryone(const std::wstring& strFolder)
-{
-    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
-                                                                       &pDescriptor, nullptr));
-    const std::unique_ptr<void, TLocalFreeDeleter> descriptor(pDescriptor);
-    PACL pDacl = nullptr;
-    BOOL bPresent = FALSE;
-    BOOL bDefaulted = FALSE;
-    ASSERT_TRUE(::GetSecurityDescriptorDacl(pDescriptor, &bPresent, &pDacl, &bDefaulted));
-    ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<LPWSTR>(strFolder.c_str()), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, pDacl, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_NE(RightsOfOrdinaryUsers(strFolder), 0u) << "the fixture must start open";
-}
+using TestSupport::ChangeRightsOfOrdinaryUsers;
 
 // Turns the empty folder strLink into a junction to strTarget; false where the file system cannot.
 bool MakeJunction(const std::wstring& strLink, const std::wstring& strTarget)
@@ -104,18 +58,18 @@ TEST_F(SecureFolderTest, MissingFolderIsCreatedProtected)
     CSecureFolder folder;
     ASSERT_TRUE(folder.Open(Folder().c_str(), true, m_strWhy)) << m_strWhy;
     EXPECT_NE(::GetFileAttributesW(Folder().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-    EXPECT_EQ(RightsOfOrdinaryUsers(Folder()), 0u);
+    EXPECT_EQ(ChangeRightsOfOrdinaryUsers(Folder()), 0u);
     EXPECT_FALSE(folder.Describe().empty());
 }
 
 TEST_F(SecureFolderTest, FolderMadeInAdvanceOpenToEveryoneIsTakenOver)
 {
     ASSERT_TRUE(::CreateDirectoryW(Folder().c_str(), nullptr));
-    OpenToEveryone(Folder());
-    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TestSupport::OpenToEveryone(Folder()));
+    ASSERT_NE(ChangeRightsOfOrdinaryUsers(Folder()), 0u) << "the fixture must start open";
     CSecureFolder folder;
     ASSERT_TRUE(folder.Open(Folder().c_str(), false, m_strWhy)) << m_strWhy;
-    EXPECT_EQ(RightsOfOrdinaryUsers(Folder()), 0u) << "no write for Users, Authenticated Users or Everyone";
+    EXPECT_EQ(ChangeRightsOfOrdinaryUsers(Folder()), 0u) << "no write for Users, Authenticated Users or Everyone";
     EXPECT_EQ(folder.Describe().rfind("taken over", 0), 0u) << folder.Describe();
 }
 
@@ -149,7 +103,7 @@ TEST_F(SecureFolderTest, EachRunGetsAFreshFolderThatGoesAwayWithEverythingInIt)
     for (CSecureFolder& run : runs) {
         ASSERT_TRUE(folder.CreateFreshSubfolder(L"run-", run, m_strWhy)) << m_strWhy;
         EXPECT_EQ(run.Path().rfind(Folder() + L"\\run-", 0), 0u);
-        EXPECT_EQ(RightsOfOrdinaryUsers(run.Path()), 0u);
+        EXPECT_EQ(ChangeRightsOfOrdinaryUsers(run.Path()), 0u);
         names.insert(run.Path());
     }
     EXPECT_EQ(names.size(), 3u);

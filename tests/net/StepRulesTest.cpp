@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <cwchar>
 #include <string>
 
@@ -135,18 +137,21 @@ TEST(InstallLocationTest, PlacesFollowTheDesktopDrive)
     const wchar_t chDrive = CInstallLocation::DesktopDriveLetter();
     ASSERT_NE(chDrive, L'\0');
     const std::wstring strDrive(1, chDrive);
-    CPathBuffer downloadDir;
+    CSecureFolder downloadDir;
+    CSecureFolder runDir;
     CPathBuffer downloadTarget;
     CPathBuffer installDir;
     CPathBuffer iniFile;
-    ASSERT_TRUE(CInstallLocation::PrepareDownloadFolder(downloadDir, downloadTarget));
+    std::string strWhy;
+    ASSERT_TRUE(CInstallLocation::PrepareDownloadFolder(downloadDir, runDir, downloadTarget, strWhy)) << strWhy;
     ASSERT_TRUE(CInstallLocation::DefaultInstallDir(installDir));
     ASSERT_TRUE(CInstallLocation::SettingsIniFile(iniFile));
-    EXPECT_EQ(downloadDir.Get(), strDrive + L":\\quilra");
-    EXPECT_EQ(downloadTarget.Get(), strDrive + L":\\quilra\\vexmora_online.exe");
+    EXPECT_EQ(downloadDir.Path(), strDrive + L":\\quilra");
+    EXPECT_EQ(runDir.Path().rfind(strDrive + L":\\quilra\\run-", 0), 0u) << "a fresh folder for each run";
+    EXPECT_EQ(downloadTarget.Get(), runDir.Path() + L"\\vexmora_online.exe");
     EXPECT_EQ(installDir.Get(), strDrive + L":\\Program Files (x86)\\quilra\\Vexmora\\");
     EXPECT_EQ(iniFile.Get(), strDrive + L":\\quilra\\Vexmora\\Configures.ini");
-    EXPECT_NE(::GetFileAttributesW(downloadDir.Get()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_TRUE(runDir.Remove());
 }
 
 TEST(InstallLocationTest, LanguageSettingIsOneForSimplifiedChineseOnly)
@@ -161,6 +166,32 @@ TEST(InstallLocationTest, LanguageSettingIsOneForSimplifiedChineseOnly)
         EXPECT_STREQ(szValue, c.second) << c.first;
     }
     EXPECT_FALSE(CInstallLocation::WriteLanguageSetting(folder.File(L"missing\\Configures.ini").c_str(), 2052));
+}
+
+TEST(InstallLocationTest, SettingsFileWithASecondNameElsewhereIsNotWritten)
+{
+    CPathBuffer iniFile;
+    ASSERT_TRUE(CInstallLocation::SettingsIniFile(iniFile));
+    const std::filesystem::path ini(iniFile.Get());
+    std::filesystem::create_directories(ini.parent_path());
+    std::filesystem::remove(ini);
+    CTempFolder folder;
+    const std::wstring strElsewhere = folder.File(L"system.ini");
+    std::ofstream(std::filesystem::path(strElsewhere)) << "[Language]\r\nLanguageType=7\r\n";
+    ASSERT_TRUE(::CreateHardLinkW(ini.c_str(), strElsewhere.c_str(), nullptr));
+
+    std::string strWhy;
+    EXPECT_FALSE(CInstallLocation::WriteSettingsIni(2052, strWhy));
+    EXPECT_NE(strWhy.find("is a link or has other names"), std::string::npos) << strWhy;
+    wchar_t szValue[8] = {};
+    ::GetPrivateProfileStringW(L"Language", L"LanguageType", L"", szValue, 8, strElsewhere.c_str());
+    EXPECT_STREQ(szValue, L"7") << "the file elsewhere is untouched";
+
+    ASSERT_TRUE(std::filesystem::remove(ini));
+    EXPECT_TRUE(CInstallLocation::WriteSettingsIni(2052, strWhy)) << strWhy;
+    ::GetPrivateProfileStringW(L"Language", L"LanguageType", L"", szValue, 8, ini.c_str());
+    EXPECT_STREQ(szValue, L"1");
+    std::filesystem::remove(ini);
 }
 
 TEST(InstallLocationTest, PathValueIsWrittenOnlyIntoAnExistingKey)

@@ -20,7 +20,8 @@ Last-Modified date, where one is sent), else the answer is 200 with the whole cu
 record carries "sha256" and "size" of the setup program it names. "/down/digest?path=NAME&version=b"
 describes the second version of a download that the changing scenarios serve after the first request.
 
-Scenarios of resumption (the first request of an address is version A and resets at 40 %):
+Scenarios of resumption (the first request of an address is version A and resets at 40 %; the address
+record of the changing ones names no "sha256" and "size"):
   change-midway      later requests get version B: another program (vexmora_online_chatty.exe) or other
                      data half as long again, with its own ETag; If-Range is honoured
   splice             as change-midway, but a range is answered 206 from version B whatever If-Range
@@ -102,6 +103,9 @@ REQUEST_SCENARIOS = {
     "setup-fail": "the sample setup program exits with code 1",
     "setup-hang": "the sample setup program never ends",
     "setup-chatty": "the sample setup program writes a megabyte of output first",
+    "setup-handover": "the sample setup program hands over to a second process that installs, and exits 0",
+    "setup-handover-hang": "the sample setup program exits 0, leaving a second process that never ends",
+    "setup-spawn-hang": "the sample setup program starts a second process; neither ever ends",
     "trickle": "downloads come in eighths, one a second (other answers behave)",
     "stall-half": "downloads send half the body, then nothing more (other answers behave)",
     "not-exe": "the setup program is a text file (the record's size and sha256 match it)",
@@ -275,7 +279,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         down = self.origin() + "/down/down?path="
         record = {"onlineUrl": down + "vexmora_online.exe", "offlineUrl": down + "vexmora_offline.exe"}
         body = self.download_body("vexmora_online.exe", scenario)
-        if body is not None:
+        # The changing scenarios name no digest, so only the resumption rules keep two versions apart.
+        if body is not None and scenario not in CHANGING_SCENARIOS:
             record["sha256"] = self.server.standin.sha256(body)
             record["size"] = body.length + (1 if scenario == "bad-size" else 0)
             if scenario == "bad-hash":
