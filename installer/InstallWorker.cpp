@@ -104,7 +104,8 @@ bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
     }
     SetupRunInfo info;
     if (!CSetupRunner::BuildSetupRunInfo(target.Get(), installDir.Get(), CSetupRunner::kSetupTimeout, info)) {
-        log.Write("run: FAILED, the setup command line does not fit, or the folder holds a quote or a control character");
+        log.Write(
+            "run: FAILED, the setup command line does not fit, or the folder holds a quote or a control character");
         return false;
     }
     log.Write("setup: running %s %s", WideToUtf8(info.szFile.Get()).c_str(),

@@ -16,8 +16,8 @@ constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_
                                       FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                       GENERIC_ALL;
 // Enough to read and change the folder's security, list it and hold it; never follows a reparse point.
-constexpr DWORD kFolderAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_TRAVERSE |
-                                FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr DWORD kFolderAccess =
+    READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr DWORD kFolderFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr int kFreshNameTries = 16;
 
@@ -91,14 +91,14 @@ std::vector<BYTE> OwnUser()
 
 bool IsAdministratorsOrSystem(PSID pSid)
 {
-    return pSid != nullptr && (::IsWellKnownSid(pSid, WinBuiltinAdministratorsSid) ||
-                               ::IsWellKnownSid(pSid, WinLocalSystemSid));
+    return pSid != nullptr &&
+           (::IsWellKnownSid(pSid, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(pSid, WinLocalSystemSid));
 }
 
 enum class ESafety {
-    Protected,      // owned by Administrators or SYSTEM, protected list, only they may change it
+    Protected,        // owned by Administrators or SYSTEM, protected list, only they may change it
     OnlyAdminsAndUs,  // no one but SYSTEM, Administrators and this process's own user may change it
-    Open,           // someone else may change it, or it could not be read
+    Open,             // someone else may change it, or it could not be read
 };
 
 // Whether anyone but SYSTEM, Administrators (and pOwnUser, when given) may change the folder, judged by
@@ -164,8 +164,8 @@ std::wstring RandomName(LPCWSTR pszPrefix)
 bool DeleteContents(const std::wstring& strFolder)
 {
     WIN32_FIND_DATAW data;
-    const CFindHandle hFind(::FindFirstFileExW((strFolder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                               FindExSearchNameMatch, nullptr, 0));
+    const CFindHandle hFind(
+        ::FindFirstFileExW((strFolder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!hFind) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     bool bAll = true;
     do {
@@ -206,9 +206,8 @@ bool CSecureFolder::OpenExisting(LPCWSTR pszPath, std::string& strWhy)
 {
     const CPrivilegeScope privileges;
     // No delete sharing: while held, the folder cannot be renamed, removed or swapped for a junction.
-    m_hFolder.Reset(
-        ::CreateFileW(pszPath, kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kFolderFlags,
-                      nullptr));
+    m_hFolder.Reset(::CreateFileW(pszPath, kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  kFolderFlags, nullptr));
     if (!m_hFolder) {
         strWhy = ErrorText("it cannot be opened", ::GetLastError());
         return false;

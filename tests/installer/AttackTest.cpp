@@ -20,22 +20,6 @@ namespace {
 using TestSupport::ChangeRightsOfOrdinaryUsers;
 
 constexpr DWORD kRunTimeoutMs = 90000;
-constexpr char kRunFolderLine[] = "this run's folder ";
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Waits for a state of another process (a file, its log); nothing signals those.
-bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
-{
-    for (const ULONGLONG tStart = ::GetTickCount64();; ::Sleep(50)) {
-        if (predicate()) return true;
-        if (::GetTickCount64() - tStart > dwTimeoutMs) return false;
-    }
-}
 
 // One unattended run with its own install log.
 class CQuietRun {
@@ -48,16 +32,9 @@ public:
         return dwExitCode;
     }
     std::wstring LogPath() const { return m_temp.File(L"install.log"); }
-    std::string Log() const { return ReadFile(LogPath()); }
+    std::string Log() const { return ReadWholeFile(LogPath()); }
     // The folder the log names for this run's download, or the empty text before it does.
-    std::wstring RunFolder() const
-    {
-        const std::string strLog = Log();
-        const size_t nStart = strLog.find(kRunFolderLine);
-        if (nStart == std::string::npos) return L"";
-        const size_t nFrom = nStart + sizeof(kRunFolderLine) - 1;
-        return Utf8ToWide(strLog.substr(nFrom, strLog.find('\r', nFrom) - nFrom).c_str());
-    }
+    std::wstring RunFolder() const { return RunFolderNamedIn(Log()); }
     std::wstring SetupFile() const { return RunFolder() + L"\\vexmora_online.exe"; }
 
 private:
@@ -102,7 +79,7 @@ TEST_F(AttackTest, FilesPlantedBesideTheDownloadAreNeitherRunNorTouched)
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << run.Log();
     for (const wchar_t* pszName : {L"vexmora_online.exe", L"version.dll"}) {
-        EXPECT_EQ(ReadFile(folder / pszName), "planted");
+        EXPECT_EQ(ReadWholeFile(folder / pszName), "planted");
         std::filesystem::remove(folder / pszName);
     }
     ASSERT_FALSE(run.RunFolder().empty()) << run.Log();
@@ -155,7 +132,8 @@ TEST_F(AttackTest, FileChangedOnTheServerMidwayIsNeverSpliced)
         ASSERT_TRUE(run.Start());
         EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << pszScenario << run.Log();
         EXPECT_NE(run.Log().find("sha256 " + strDigestB), std::string::npos)
-            << pszScenario << ": what ran is version B whole\n" << run.Log();
+            << pszScenario << ": what ran is version B whole\n"
+            << run.Log();
     }
 }
 

@@ -64,21 +64,6 @@ std::vector<std::string> ExpectedReports(const char* pszLetters)
     return aReports;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Waits for a state of another process (a file, the stand-in's log); nothing signals those.
-bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
-{
-    for (const DWORD dwStart = ::GetTickCount();; ::Sleep(100)) {
-        if (predicate()) return true;
-        if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-    }
-}
-
 std::wstring ReadInstallPath()
 {
     wchar_t szValue[MAX_PATH] = {};
@@ -112,22 +97,13 @@ public:
         return m_hWnd != nullptr;
     }
     // The log's text, or the empty text before the run opened it.
-    std::string Log() const
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_temp.Path()))
-            if (entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) == 0) return ReadFile(entry.path());
-        return "";
-    }
+    std::string Log() const { return InstallLogIn(m_temp.Path()); }
     bool LogSays(const std::string& strText) const { return Log().find(strText) != std::string::npos; }
     // Where the run downloads the setup program to (its own fresh folder), once its log names it.
     std::wstring SetupFile() const
     {
-        static constexpr char kRunFolder[] = "this run's folder ";
-        const std::string strLog = Log();
-        const size_t nStart = strLog.find(kRunFolder);
-        if (nStart == std::string::npos) return L"";
-        const size_t nFrom = nStart + sizeof(kRunFolder) - 1;
-        return Utf8ToWide(strLog.substr(nFrom, strLog.find('\r', nFrom) - nFrom).c_str()) + L"\\vexmora_online.exe";
+        const std::wstring strFolder = RunFolderNamedIn(Log());
+        return strFolder.empty() ? strFolder : strFolder + L"\\vexmora_online.exe";
     }
     bool WaitForLog(const std::string& strText, DWORD dwTimeoutMs) const
     {
@@ -341,8 +317,11 @@ TEST_P(FaultMatrixTest, EndsWhereTheInstallerSaysWithNothingLeftBehind)
     for (const LPCWSTR pszProgram : {L"VexmoraSetup.exe", L"vexmora_online.exe", L"Tarnwick.exe"})
         EXPECT_TRUE(PollUntil([&] { return CountProcesses(pszProgram) == 0; }, 10000)) << WideToUtf8(pszProgram);
 
-    // An installation is claimed only when it happened.
+    // An installation is claimed only when it happened, and only once its settings are written.
     const bool bInstalled = c.pszPage != nullptr && std::string(c.pszPage) == "page_finished";
+    if (bInstalled) {
+        EXPECT_LT(strLog.find("settings: installation folder"), strLog.find("page: page_finished shown")) << strLog;
+    }
     const std::filesystem::path installDir(m_installDir.Get());
     EXPECT_EQ(std::filesystem::exists(installDir / L"Tarnwick.exe"), bInstalled);
     EXPECT_EQ(ReadInstallPath(), bInstalled ? std::wstring(m_installDir.Get()) : std::wstring(kUntouched));

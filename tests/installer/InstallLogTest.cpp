@@ -4,6 +4,7 @@
 // is open.
 #include "FileLink.h"
 #include "InstallLog.h"
+#include "InstallerProcess.h"
 #include "TempFolder.h"
 
 #include "core/Handles.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr char kPlanted[] = "planted by someone else";
 constexpr char kLine[] = "given line";
-
-std::string ReadFile(const std::wstring& strPath)
-{
-    std::ifstream file(std::filesystem::path(strPath), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 bool WriteFile(const std::wstring& strPath, const char* pszText)
 {
@@ -109,10 +104,10 @@ TEST_P(NameTakenTest, LogGoesToAFreshNameAndThePlantedOneIsUntouched)
         } else {
             EXPECT_TRUE(std::regex_match(strGot.substr(strBase.size()), std::wregex(L"-[0-9a-f]{12}\\.log"))) << strGot;
         }
-        EXPECT_NE(ReadFile(strGot).find(kLine), std::string::npos);
+        EXPECT_NE(ReadWholeFile(std::filesystem::path(strGot)).find(kLine), std::string::npos);
         for (const std::wstring& strPlanted : aPlanted)
-            EXPECT_EQ(ReadFile(strPlanted), kPlanted);
-        EXPECT_EQ(ReadFile(strVictim), kPlanted) << "nothing went through the link";
+            EXPECT_EQ(ReadWholeFile(std::filesystem::path(strPlanted)), kPlanted);
+        EXPECT_EQ(ReadWholeFile(std::filesystem::path(strVictim)), kPlanted) << "nothing went through the link";
         return;
     }
     FAIL() << "every try straddled two seconds";
@@ -231,7 +226,7 @@ TEST_P(GivenPathTest, PlainFileIsEmptiedAndLinksAreRefused)
         log.Write("%s", kLine);
     }
 
-    const std::string strReally = ReadFile(m_folder.File(c.pszReally));
+    const std::string strReally = ReadWholeFile(std::filesystem::path(m_folder.File(c.pszReally)));
     if (c.given == EGiven::RegularFile) {
         ASSERT_TRUE(bOpened);
         EXPECT_TRUE(std::regex_match(strReally, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "

@@ -1,11 +1,14 @@
 #include "InstallerProcess.h"
 
+#include "TextConvert.h"
+
 #include "../support/ProcessWindow.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <fstream>
 
 namespace {
 
@@ -63,6 +66,37 @@ void SetInstallerPath(const std::string& unixPath)
 void SetInstallerWindowsPath(const std::wstring& path)
 {
     g_installerPath = path;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string InstallLogIn(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) == 0) return ReadWholeFile(entry.path());
+    return "";
+}
+
+std::wstring RunFolderNamedIn(const std::string& strLog)
+{
+    static constexpr char kRunFolder[] = "this run's folder ";
+    const size_t nStart = strLog.find(kRunFolder);
+    if (nStart == std::string::npos) return L"";
+    const size_t nFrom = nStart + sizeof(kRunFolder) - 1;
+    return Utf8ToWide(strLog.substr(nFrom, strLog.find('\r', nFrom) - nFrom).c_str());
+}
+
+bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
+{
+    for (const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;; ::Sleep(50)) {
+        if (predicate()) return true;
+        if (::GetTickCount64() > ullEnd) return false;
+    }
 }
 
 bool SetInstallerPathFromEnvironment()

@@ -3,6 +3,8 @@
 
 #include "core/Handles.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 // The Windows path Wine gives a Unix path (drive Z:).
@@ -16,6 +18,17 @@ bool SetInstallerPathFromEnvironment();
 // A variable of the test's environment, or the empty text.
 std::string TestEnvironment(const char* pszName);
 const std::wstring& InstallerPath();
+
+// The whole content of a file, or the empty text when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+// The text of the install log a run wrote into its TEMP folder, or the empty text before it opened one.
+std::string InstallLogIn(const std::filesystem::path& folder);
+// The folder a run's install log names for its download ("this run's folder ..."), or the empty text
+// before it names one.
+std::wstring RunFolderNamedIn(const std::string& strLog);
+// Waits for a state of another process (a file, a log, a window); nothing signals those. False when the
+// predicate still fails after dwTimeoutMs.
+bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs);
 
 // How many running processes have that executable file name (a Toolhelp snapshot).
 int CountProcesses(LPCWSTR pszExeName);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "App.h"
+#include "MainFrame.h"
 #include "StandinPeer.h"
 #include "control/ControlUI.h"
 #include "core/PaintManagerUI.h"
@@ -30,6 +31,14 @@ public:
         ASSERT_TRUE(bReady);
     }
 };
+
+// Makes the wizard's window as the installer does and shows it without taking the focus; null on failure.
+inline HWND ShowWizard(CMainFrame& wizard)
+{
+    const HWND hWnd = wizard.Create(nullptr, L"Vexmora", AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+    if (hWnd != nullptr) ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+    return hWnd;
+}
 
 // The paint manager of a window, or null.
 inline SkinUI::CPaintManagerUI* ManagerOf(HWND hWnd)

@@ -196,9 +196,8 @@ protected:
         CTestApp::Ensure();
         CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
         m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = m_pWizard->Create(nullptr, L"Vexmora", AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+        m_hWnd = ShowWizard(*m_pWizard);
         ASSERT_NE(m_hWnd, nullptr);
-        ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
         ASSERT_TRUE(PumpUntil([this] { return Manager()->GetFocus() != nullptr; }, 5000));
     }
 

@@ -270,9 +270,8 @@ protected:
         m_bScenarioSet = true;
         CTestApp::Ensure();
         m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = m_pWizard->Create(nullptr, L"Vexmora", AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+        m_hWnd = ShowWizard(*m_pWizard);
         ASSERT_NE(m_hWnd, nullptr);
-        ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
         Pump();
     }
     void TearDown() override

@@ -28,12 +28,6 @@ struct TQuietCase {
     const char* pszLogSays;
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 class QuietTest : public testing::TestWithParam<TQuietCase> {
 protected:
     void SetUp() override
@@ -63,7 +57,7 @@ TEST_P(QuietTest, RunsWithoutAWindowAndExitsWithItsOutcome)
     ASSERT_EQ(aReports.size(), 2u);
     EXPECT_EQ(aReports[0], "INSTALL_START");
     EXPECT_EQ(aReports[1], c.pszLastReport);
-    const std::string strLogText = ReadFile(strLog);
+    const std::string strLogText = ReadWholeFile(strLog);
     EXPECT_NE(strLogText.find(c.pszLogSays), std::string::npos) << strLogText;
     if (c.nExitCode == INSTALL_OUTCOME_DONE) {
         EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / L"Vexmora"));
@@ -106,7 +100,7 @@ TRefusal RunRefused(const std::wstring& strArgs)
     if (!installer.Start(strArgs, hErrors.Get())) return refusal;
     EXPECT_TRUE(installer.WaitForExit(&refusal.dwExitCode, 30000)) << "never a silent start";
     hErrors.Reset();
-    refusal.strErrors = ReadFile(strErrors);
+    refusal.strErrors = ReadWholeFile(strErrors);
     refusal.bStartedSomething = CStandinPeer::PostedBodies().size() != nReportsBefore;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         refusal.bStartedSomething |= entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) == 0;

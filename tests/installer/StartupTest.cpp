@@ -16,26 +16,6 @@ using namespace InstallerTest;
 
 namespace {
 
-// Waits for a state of another process (its log file); nothing signals it.
-bool PollUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs)
-{
-    for (const ULONGLONG ullEnd = ::GetTickCount64() + dwTimeoutMs;; ::Sleep(100)) {
-        if (predicate()) return true;
-        if (::GetTickCount64() > ullEnd) return false;
-    }
-}
-
-// The text of the install log in a folder, or the empty text before a run opened it.
-std::string LogIn(const std::filesystem::path& folder)
-{
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().wstring().rfind(L"VexmoraSetup-", 0) != 0) continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    return "";
-}
-
 TEST(StartupTest, SecondCopySignalsTheFirstAndLeaves)
 {
     CInstallerProcess first;
@@ -104,12 +84,13 @@ TEST(StartupTest, NameHeldByAnotherProgramDoesNotBlockTheWizard)
 
     // A run opens the log, which then tells why a second wizard may be about.
     const POINT pt = CSkinLayout(L"MainFrame.xml").Centre(L"btn_Install", L"page_home");
-    for (int nTry = 0; nTry < 3 && LogIn(temp.Path()).empty(); ++nTry) {
+    for (int nTry = 0; nTry < 3 && InstallLogIn(temp.Path()).empty(); ++nTry) {
         ClickAt(hWnd, pt);
-        PollUntil([&] { return !LogIn(temp.Path()).empty(); }, 5000);
+        PollUntil([&] { return !InstallLogIn(temp.Path()).empty(); }, 5000);
     }
-    EXPECT_TRUE(PollUntil([&] { return LogIn(temp.Path()).find("held by something else") != std::string::npos; }, 5000))
-        << LogIn(temp.Path());
+    EXPECT_TRUE(
+        PollUntil([&] { return InstallLogIn(temp.Path()).find("held by something else") != std::string::npos; }, 5000))
+        << InstallLogIn(temp.Path());
     installer.Kill();
 }
 

@@ -73,9 +73,8 @@ protected:
         CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
         m_nReportsBefore = CStandinPeer::PostedBodies().size();
         m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = m_pWizard->Create(nullptr, L"Vexmora", AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+        m_hWnd = ShowWizard(*m_pWizard);
         ASSERT_NE(m_hWnd, nullptr);
-        ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
         Pump();
     }
 

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <cwchar>
 #include <string>
 
 namespace {

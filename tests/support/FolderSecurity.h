@@ -20,12 +20,12 @@ using CLocalMemory = std::unique_ptr<void, TLocalFreeDeleter>;
 // users (Users, Authenticated Users, Everyone); everything when it cannot be read or has no list.
 inline ACCESS_MASK ChangeRightsOfOrdinaryUsers(const std::wstring& strFolder)
 {
-    constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE |
-                                          WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                                          WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
     PACL pDacl = nullptr;
     PSECURITY_DESCRIPTOR pDescriptor = nullptr;
-    if (::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                &pDacl, nullptr, &pDescriptor) != ERROR_SUCCESS)
+    if (::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl,
+                                nullptr, &pDescriptor) != ERROR_SUCCESS)
         return GENERIC_ALL;
     const CLocalMemory descriptor(pDescriptor);
     if (pDacl == nullptr) return GENERIC_ALL;
