@@ -23,12 +23,6 @@ constexpr size_t kMaxHeaderBytes = 256;
 // nobody else can slip in while neither of the download's opens refuses writers.
 constexpr wchar_t kAdministratorsOnly[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
 
-struct TLocalMemoryTraits {
-    using Handle = PSECURITY_DESCRIPTOR;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::LocalFree(h); }
-};
-
 // Failures of a connection that broke while data flowed; anything else (an HTTP error, a certificate,
 // a stall, a cancel, a full disk) would only fail again.
 bool IsBrokenTransfer(CURLcode result)
@@ -132,7 +126,7 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
 bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
 {
     const std::string strName = WideToUtf8(pszTargetFile);
-    SkinUI::CUniqueHandle<TLocalMemoryTraits> pRules;
+    SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR> pRules;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, pRules.Put(),
                                                                 nullptr)) {
         Log("download: cannot make the access rules of %s (error %lu)", strName.c_str(), ::GetLastError());

@@ -6,7 +6,6 @@
 #include <bcrypt.h>
 #include <sddl.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -21,11 +20,8 @@ constexpr DWORD kFolderAccess =
 constexpr DWORD kFolderFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr int kFreshNameTries = 16;
 
-struct TLocalFreeDeleter {
-    void operator()(void* p) const { ::LocalFree(p); }
-};
-using CLocalDescriptor = std::unique_ptr<void, TLocalFreeDeleter>;
-using CLocalText = std::unique_ptr<wchar_t, TLocalFreeDeleter>;
+using CLocalDescriptor = SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR>;
+using CLocalText = SkinUI::CLocalMemory<LPWSTR>;
 
 struct TFindTraits {
     using Handle = HANDLE;
@@ -36,10 +32,10 @@ using CFindHandle = SkinUI::CUniqueHandle<TFindTraits>;
 
 CLocalDescriptor ProtectedDescriptor()
 {
-    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
-    ::ConvertStringSecurityDescriptorToSecurityDescriptorW(CSecureFolder::kProtectedSddl, SDDL_REVISION_1, &pDescriptor,
-                                                           nullptr);
-    return CLocalDescriptor(pDescriptor);
+    CLocalDescriptor descriptor;
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorW(CSecureFolder::kProtectedSddl, SDDL_REVISION_1,
+                                                           descriptor.Put(), nullptr);
+    return descriptor;
 }
 
 std::string ErrorText(const char* pszWhat, DWORD dwError)
@@ -134,7 +130,7 @@ ESafety JudgeSecurity(HANDLE hFolder, std::string* pstrRead = nullptr)
         if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
                 pDescriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &pszSddl,
                 nullptr))
-            *pstrRead = WideToUtf8(CLocalText(pszSddl).get());
+            *pstrRead = WideToUtf8(CLocalText(pszSddl).Get());
     }
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD dwRevision = 0;
@@ -192,7 +188,7 @@ bool CSecureFolder::Open(LPCWSTR pszPath, bool bCreate, std::string& strWhy)
     m_strPath = pszPath;
     if (bCreate) {
         const CLocalDescriptor descriptor = ProtectedDescriptor();
-        SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.get(), FALSE};
+        SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
         // An existing folder (or anything else at the name) is judged below, never replaced.
         if (!::CreateDirectoryW(pszPath, &sa) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
             strWhy = ErrorText("it cannot be created", ::GetLastError());
@@ -259,8 +255,8 @@ bool CSecureFolder::TakeOver(std::string& strWhy)
     PACL pDacl = nullptr;
     BOOL bPresent = FALSE;
     BOOL bDefaulted = FALSE;
-    if (!descriptor || !::GetSecurityDescriptorOwner(descriptor.get(), &pOwner, &bDefaulted) ||
-        !::GetSecurityDescriptorDacl(descriptor.get(), &bPresent, &pDacl, &bDefaulted)) {
+    if (!descriptor || !::GetSecurityDescriptorOwner(descriptor.Get(), &pOwner, &bDefaulted) ||
+        !::GetSecurityDescriptorDacl(descriptor.Get(), &bPresent, &pDacl, &bDefaulted)) {
         strWhy = "the protected access list cannot be made";
         return false;
     }
@@ -285,7 +281,7 @@ bool CSecureFolder::TakeOver(std::string& strWhy)
 bool CSecureFolder::CreateFreshSubfolder(LPCWSTR pszPrefix, CSecureFolder& subfolder, std::string& strWhy) const
 {
     const CLocalDescriptor descriptor = ProtectedDescriptor();
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.get(), FALSE};
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
     for (int nTry = 0; nTry < kFreshNameTries; ++nTry) {
         const std::wstring strPath = m_strPath + L"\\" + RandomName(pszPrefix);
         if (::CreateDirectoryW(strPath.c_str(), &sa)) {

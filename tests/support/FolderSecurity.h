@@ -1,20 +1,18 @@
 // Reading and opening up a folder's access list, for tests of the folders the installer protects.
 #pragma once
 
+#include "core/Handles.h"
+
 #include <windows.h>
 
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <memory>
 #include <string>
 
 namespace TestSupport {
 
-struct TLocalFreeDeleter {
-    void operator()(void* p) const { ::LocalFree(p); }
-};
-using CLocalMemory = std::unique_ptr<void, TLocalFreeDeleter>;
+using CLocalDescriptor = SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR>;
 
 // The rights to change the folder or what it holds that its access list, read back, gives to ordinary
 // users (Users, Authenticated Users, Everyone); everything when it cannot be read or has no list.
@@ -27,7 +25,7 @@ inline ACCESS_MASK ChangeRightsOfOrdinaryUsers(const std::wstring& strFolder)
     if (::GetNamedSecurityInfoW(strFolder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &pDacl,
                                 nullptr, &pDescriptor) != ERROR_SUCCESS)
         return GENERIC_ALL;
-    const CLocalMemory descriptor(pDescriptor);
+    const CLocalDescriptor descriptor(pDescriptor);
     if (pDacl == nullptr) return GENERIC_ALL;
     ACCESS_MASK rights = 0;
     for (DWORD i = 0; i < pDacl->AceCount; ++i) {
@@ -49,7 +47,7 @@ inline bool OpenToEveryone(const std::wstring& strFolder)
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &pDescriptor,
                                                                 nullptr))
         return false;
-    const CLocalMemory descriptor(pDescriptor);
+    const CLocalDescriptor descriptor(pDescriptor);
     PACL pDacl = nullptr;
     BOOL bPresent = FALSE;
     BOOL bDefaulted = FALSE;

@@ -108,8 +108,19 @@ struct TStdioFileTraits {
     static void Close(Handle h) { std::fclose(h); }
 };
 
+// Memory the system allocates for the caller with LocalAlloc (security descriptors, texts made from them,
+// argument arrays).
+template <typename T>
+struct TLocalMemoryTraits {
+    using Handle = T;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::LocalFree(h); }
+};
+
 using CFileHandle = CUniqueHandle<TFileHandleTraits>;
 using CStdioFile = CUniqueHandle<TStdioFileTraits>;
+template <typename T>
+using CLocalMemory = CUniqueHandle<TLocalMemoryTraits<T>>;
 
 // Windows the owner creates and destroys itself (a window destroyed with its owner window is skipped).
 struct TWindowTraits {
