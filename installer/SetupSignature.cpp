@@ -314,16 +314,19 @@ CSetupSignature::EVerdict CSetupSignature::CheckSigner(const CTrustState& state)
 void CSetupSignature::NoteClaimedSigner(const CTrustState& state)
 {
     const CRYPT_PROVIDER_DATA* pProvider = state.Provider();
-    if (pProvider == nullptr || pProvider->hMsg == nullptr || pProvider->chStores == 0) return;
+    if (pProvider == nullptr || pProvider->hMsg == nullptr) return;
     DWORD cbInfo = 0;
     if (!::CryptMsgGetParam(pProvider->hMsg, CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &cbInfo) ||
         cbInfo < sizeof(CERT_INFO))
         return;
     std::vector<BYTE> buffer(cbInfo);
     if (!::CryptMsgGetParam(pProvider->hMsg, CMSG_SIGNER_CERT_INFO_PARAM, 0, buffer.data(), &cbInfo)) return;
-    const CCertContext cert(::CertGetSubjectCertificateFromStore(pProvider->pahStores[0], kEncoding,
-                                                                 reinterpret_cast<PCERT_INFO>(buffer.data())));
-    if (cert) NoteSigner(cert.Get(), false);
+    // The signature's own certificates are one of the stores the system searched.
+    for (DWORD i = 0; i < pProvider->chStores && !m_bSignerSeen; ++i) {
+        const CCertContext cert(::CertGetSubjectCertificateFromStore(pProvider->pahStores[i], kEncoding,
+                                                                     reinterpret_cast<PCERT_INFO>(buffer.data())));
+        if (cert) NoteSigner(cert.Get(), false);
+    }
 }
 
 void CSetupSignature::NoteSigner(PCCERT_CONTEXT pCert, bool bVerified)
