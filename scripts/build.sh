@@ -27,7 +27,7 @@ build_tree() {
     log "configuring $triplet"
     cmake -S "$VEXMORA_ROOT" -B "$dir" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$VEXMORA_ROOT/cmake/toolchain-$triplet.cmake" \
-      -DVEXMORA_DEPS="$VEXMORA_CACHE/deps-$triplet.cmake" "${args[@]}" >/dev/null
+      -DVEXMORA_DEPS="$VEXMORA_CACHE/deps-$triplet.cmake" "${args[@]}" >/dev/null || return
     printf '%s\n' "$settings" >"$stamp"
   fi
   log "building $triplet${BUILD_TARGET:+ ($BUILD_TARGET)}"

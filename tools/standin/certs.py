@@ -16,8 +16,8 @@ The cache directory holds:
                                  one second from the authority's start: any signature made with it
                                  now is made after it expired
   version                        the layout of this set; another one is made anew
-Run as a program, it prints the SHA-256 thumbprint of one of them (of its DER form, 64 uppercase
-hexadecimal digits, as Windows shows it), for pinning a signer at build time:
+Run as a program, it prints the SHA-256 thumbprint of one of them (the digest of its DER form, as 64
+uppercase hexadecimal digits), for pinning a signer at build time:
   certs.py [--cert-dir DIR] --thumbprint publisher
 Several processes may start at once: creation happens under a file lock and every file is moved into
 place only when complete.
@@ -185,8 +185,9 @@ def main():
     parser = argparse.ArgumentParser(description="Makes the stand-in's certificates (when needed) and "
                                      "prints the SHA-256 thumbprint of one, in uppercase hexadecimal.")
     parser.add_argument("--cert-dir", default=default_dir(), help="certificate cache (default: %(default)s)")
-    parser.add_argument("--thumbprint", required=True, choices=["ca", "rogue-ca", "server", "wronghost",
-                                                                "untrusted", *SIGNERS])
+    parser.add_argument("--thumbprint", required=True, metavar="NAME",
+                        choices=sorted(f[:-4] for f in FILES if f.endswith(".pem")),
+                        help="a certificate of the set: %(choices)s")
     args = parser.parse_args()
     print(thumbprint(os.path.join(ensure(args.cert_dir), args.thumbprint + ".pem")))
     return 0
