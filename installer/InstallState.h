@@ -13,6 +13,6 @@ enum EInstallState : int {
 enum EInstallOutcome : int {
     INSTALL_OUTCOME_DONE = 0,
     INSTALL_OUTCOME_DOWNLOAD_FAILED = 1,  // no download folder, or the transfer failed
-    INSTALL_OUTCOME_VERIFY_FAILED = 2,    // the file did not match the address record's size and digest
+    INSTALL_OUTCOME_VERIFY_FAILED = 2,    // the file did not match its size and digest, or its publisher is not pinned
     INSTALL_OUTCOME_SETUP_FAILED = 3,     // no usable installation folder, or the setup program failed
 };

@@ -2,6 +2,7 @@
 
 #include "PackageDownload.h"
 #include "SetupRunner.h"
+#include "SetupSignature.h"
 #include "TextConvert.h"
 #include "UsageReport.h"
 
@@ -19,6 +20,24 @@ public:
 private:
     CInstallSession& m_session;
 };
+
+// A setup program runs only when it comes from a publisher this program accepts (when it names any); a
+// refused one fails like a file that does not match its address record, and goes with the run's folder.
+bool FromAcceptedPublisher(CInstallSession& session, const CPathBuffer& target, const CHeldFile& heldFile)
+{
+    const TPublisherPins& pins = BuiltInSetupSigners();
+    CSetupSignature signature(pins);
+    const bool bRuns = signature.Check(target.Get(), heldFile.Get());
+    if (!bRuns) {
+        session.Outcome() = INSTALL_OUTCOME_VERIFY_FAILED;
+        session.Log().Write("run: FAILED, the setup program is not from an accepted publisher: %s",
+                            signature.Describe().c_str());
+    } else {
+        session.Log().Write("signature: %s: %s", pins.empty() ? "no publisher is pinned" : "from an accepted publisher",
+                            signature.Describe().c_str());
+    }
+    return bRuns;
+}
 
 }  // namespace
 
@@ -61,7 +80,8 @@ void CInstallWorker::Run()
         log.Write("run: download folder %s (%s), this run's folder %s", WideToUtf8(downloadDir.Path().c_str()).c_str(),
                   downloadDir.Describe().c_str(), WideToUtf8(runDir.Path().c_str()).c_str());
         CHeldFile heldFile;
-        bDone = Download(target, heldFile) && Install(target, heldFile);
+        bDone = Download(target, heldFile) && FromAcceptedPublisher(*m_pSession, target, heldFile) &&
+                Install(target, heldFile);
     } else {
         log.Write("run: FAILED, the download folder cannot be used: %s", strWhy.c_str());
     }

@@ -42,6 +42,8 @@ public:
     }
 
     bool IsValid() const { return m_hNoDelete.IsValid() && m_hNoWrite.IsValid(); }
+    // A handle that reads the file (no one can write to it meanwhile), to check it by; not to be closed.
+    HANDLE Get() const { return m_hNoWrite.Get(); }
 
 private:
     SkinUI::CFileHandle m_hNoDelete;  // GENERIC_READ | DELETE, shares reading and writing

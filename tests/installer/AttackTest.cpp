@@ -4,15 +4,18 @@
 #include "InstallLocation.h"
 #include "InstallState.h"
 #include "InstallerProcess.h"
+#include "StandinCa.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -149,5 +152,91 @@ TEST_F(AttackTest, SetupProgramThatLeavesAProcessRunningIsEndedWhole)
         EXPECT_EQ(CountProcesses(L"vexmora_online.exe"), 0) << pszScenario;
     }
 }
+
+// The setup program's publisher: the installer built with the test publisher pinned runs only what that
+// publisher signed; the same program without a pin runs anything and logs who signed it.
+struct TSignatureAttack {
+    const char* pszName;
+    const char* pszScenario;
+    bool bPinned;
+    EInstallOutcome outcome;
+    const char* pszLogSays;  // the log line about the signature holds this ...
+    const char* pszSigner;   // ... and this; null: the test publisher's name and thumbprint
+};
+
+void PrintTo(const TSignatureAttack& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+// The line of a log that holds the phrase, or the empty text.
+std::string LineWith(const std::string& strLog, const std::string& strPhrase)
+{
+    const size_t nAt = strLog.find(strPhrase);
+    if (nAt == std::string::npos) return "";
+    const size_t nStart = strLog.rfind('\n', nAt) + 1;
+    return strLog.substr(nStart, strLog.find('\r', nAt) - nStart);
+}
+
+class SignatureAttackTest : public testing::TestWithParam<TSignatureAttack> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
+        const std::string strInstaller = TestEnvironment(GetParam().bPinned ? "VEXMORA_INSTALLER" : "VEXMORA_UNPINNED");
+        ASSERT_FALSE(strInstaller.empty());
+        SetInstallerPath(strInstaller);
+    }
+    void TearDown() override { CStandinPeer::SetPortScenario("ok"); }
+};
+
+TEST_P(SignatureAttackTest, RunsOnlyWhatThePinnedPublisherSigned)
+{
+    const TSignatureAttack& c = GetParam();
+    ASSERT_TRUE(CStandinPeer::SetPortScenario(c.pszScenario));
+    CQuietRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(c.outcome)) << run.Log();
+    const std::string strLog = run.Log();
+    const std::string strLine = LineWith(strLog, c.pszLogSays);
+    std::string strSigner = c.pszSigner != nullptr ? c.pszSigner : "signer \"Vexmora Test Publisher\" sha256 ";
+    if (c.pszSigner == nullptr) {
+        for (const char ch : std::string(kStandinPublisherSha256))
+            strSigner += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    EXPECT_NE(strLine.find(strSigner), std::string::npos) << strLog;
+    const bool bRan = c.outcome == INSTALL_OUTCOME_DONE;
+    EXPECT_EQ(strLog.find("setup: running") != std::string::npos, bRan) << strLog;
+    ASSERT_FALSE(run.RunFolder().empty()) << strLog;
+    EXPECT_EQ(::GetFileAttributesW(run.SetupFile().c_str()), INVALID_FILE_ATTRIBUTES) << "the file is gone";
+}
+
+const TSignatureAttack kSignatureAttacks[] = {
+    {"PinnedPublisherInstalls", "ok", true, INSTALL_OUTCOME_DONE,
+     "signature: from an accepted publisher: the signature holds (the signing certificate is pinned)", nullptr},
+    {"UnsignedIsRefused", "sign-none", true, INSTALL_OUTCOME_VERIFY_FAILED,
+     "run: FAILED, the setup program is not from an accepted publisher: the system does not trust the signature; "
+     "WinVerifyTrust 0x800B0100 (not signed)",
+     "; no signer"},
+    {"OtherPublisherIsRefused", "sign-other", true, INSTALL_OUTCOME_VERIFY_FAILED,
+     "run: FAILED, the setup program is not from an accepted publisher: signed by a publisher that is not accepted",
+     "signer \"Other Test Publisher\" sha256 "},
+    {"ChangedFileIsRefused", "sign-tampered", true, INSTALL_OUTCOME_VERIFY_FAILED,
+     "run: FAILED, the setup program is not from an accepted publisher: the system does not trust the signature; "
+     "WinVerifyTrust 0x80096010 (the file does not match its signature)",
+     nullptr},
+    {"ExpiredCertificateIsRefused", "sign-expired", true, INSTALL_OUTCOME_VERIFY_FAILED,
+     "run: FAILED, the setup program is not from an accepted publisher: signed by a publisher that is not accepted",
+     "signer \"Expired Test Publisher\" sha256 "},
+    {"UnpinnedRunsUnsigned", "sign-none", false, INSTALL_OUTCOME_DONE,
+     "signature: no publisher is pinned: the system does not trust the signature; WinVerifyTrust 0x800B0100 (not "
+     "signed)",
+     "; no signer"},
+    {"UnpinnedNamesTheSigner", "ok", false, INSTALL_OUTCOME_DONE,
+     "signature: no publisher is pinned: the signature holds; WinVerifyTrust 0x00000000 (trusted)", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Publishers, SignatureAttackTest, testing::ValuesIn(kSignatureAttacks),
+                         [](const testing::TestParamInfo<TSignatureAttack>& info) { return info.param.pszName; });
 
 }  // namespace

@@ -343,7 +343,7 @@ const TFaultCase kFaultCases[] = {
     {"RedirectLoop", "redirect-loop", EDrive::Install, "page_fail", "SFA", "could not be downloaded", false},
     {"UntrustedCertificate", "untrusted", EDrive::Install, "page_fail", "", "could not be downloaded", false},
     {"PlainHttpAddress", "http-url", EDrive::Install, "page_finished", "SD", "names no size and digest", false},
-    {"NotAProgram", "not-exe", EDrive::Install, "page_fail", "SXA", "the setup program did not succeed", false},
+    {"NotAProgram", "not-exe", EDrive::Install, "page_fail", "SFA", "not from an accepted publisher", false},
     {"SetupFails", "setup-fail", EDrive::Install, "page_fail", "SXA", "exit code 1", false},
     {"SetupHangs", "setup-hang", EDrive::Install, "page_fail", "SXA", "terminated at the time limit", false},
     {"SetupChatty", "setup-chatty", EDrive::Install, "page_finished", "SD", "setup: output", false},

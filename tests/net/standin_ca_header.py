@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the stand-in's test authority as a C++ header for the test programs to trust.
+"""Writes the stand-in's test authority as a C++ header for the test programs to trust, with the
+thumbprints of the authority and of the code-signing certificates it issued, for the tests to pin.
 
   standin_ca_header.py CERT_DIR HEADER
 
@@ -13,6 +14,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "standin"))
 import certs  # noqa: E402
 
+# Certificate -> name of its SHA-256 thumbprint (64 hexadecimal digits) in the header.
+THUMBPRINTS = [("ca", "kStandinCaSha256"), ("publisher", "kStandinPublisherSha256"),
+               ("expired-publisher", "kStandinExpiredPublisherSha256")]
+
 
 def main():
     cert_dir, header = sys.argv[1:3]
@@ -23,6 +28,9 @@ def main():
             "#pragma once\n\n"
             "inline constexpr char kStandinCaPem[] =%s;\n") % (
         ca_file, "".join('\n    "%s\\n"' % line for line in lines))
+    for name, symbol in THUMBPRINTS:
+        text += 'inline constexpr char %s[] = "%s";\n' % (
+            symbol, certs.thumbprint(os.path.join(cert_dir, name + ".pem")))
     if os.path.exists(header):
         with open(header) as f:
             if f.read() == text:

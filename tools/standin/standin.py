@@ -106,6 +106,10 @@ REQUEST_SCENARIOS = {
     "setup-handover": "the sample setup program hands over to a second process that installs, and exits 0",
     "setup-handover-hang": "the sample setup program exits 0, leaving a second process that never ends",
     "setup-spawn-hang": "the sample setup program starts a second process; neither ever ends",
+    "sign-none": "the setup program carries no signature",
+    "sign-other": "the setup program is signed by another publisher of the same authority",
+    "sign-tampered": "the setup program was changed after the publisher signed it",
+    "sign-expired": "the setup program is signed with a certificate that had expired, without a time stamp",
     "trickle": "downloads come in eighths, one a second (other answers behave)",
     "stall-half": "downloads send half the body, then nothing more (other answers behave)",
     "not-exe": "the setup program is a text file (the record's size and sha256 match it)",
@@ -147,6 +151,10 @@ SETUP_VARIANTS = {
     "setup-handover": "vexmora_online_handover.exe",
     "setup-handover-hang": "vexmora_online_handover_hang.exe",
     "setup-spawn-hang": "vexmora_online_spawn_hang.exe",
+    "sign-none": "vexmora_online_unsigned.exe",
+    "sign-other": "vexmora_online_other.exe",
+    "sign-tampered": "vexmora_online_tampered.exe",
+    "sign-expired": "vexmora_online_expired.exe",
 }
 # Version B of the setup program in the changing scenarios.
 CHANGED_SETUP = "vexmora_online_chatty.exe"
