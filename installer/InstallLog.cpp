@@ -2,8 +2,6 @@
 
 #include "TextConvert.h"
 
-#include <bcrypt.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -13,6 +11,8 @@ namespace {
 // Numbered names tried after the default one (-2 to -9), then random ones.
 constexpr int kNumberedNames = 9;
 constexpr int kRandomNames = 16;
+// Twelve random hexadecimal digits in each random name.
+constexpr size_t kRandomSuffixBytes = 6;
 
 std::string TimeStamp()
 {
@@ -98,24 +98,13 @@ SkinUI::CFileHandle OpenGivenFile(const std::wstring& strPath)
     return hFile;
 }
 
-// Twelve random hexadecimal digits, or the empty text when the system gives no random bytes.
-std::wstring RandomSuffix()
-{
-    unsigned char bytes[6] = {};
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, sizeof(bytes), BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return L"";
-    wchar_t szSuffix[2 * sizeof(bytes) + 1] = {};
-    for (size_t i = 0; i < sizeof(bytes); ++i)
-        std::swprintf(szSuffix + 2 * i, 3, L"%02x", bytes[i]);
-    return szSuffix;
-}
-
 // A file made new under the default name or a fresh one; strPath is the name it got.
 SkinUI::CFileHandle CreateDefaultFile(std::wstring& strPath)
 {
     const std::wstring strDefault = CInstallLog::DefaultPath();
     const std::wstring strBase = strDefault.substr(0, strDefault.size() - 4);
     for (int nName = 1; nName <= kNumberedNames + kRandomNames; ++nName) {
-        const std::wstring strSuffix = nName <= kNumberedNames ? std::to_wstring(nName) : RandomSuffix();
+        const std::wstring strSuffix = nName <= kNumberedNames ? std::to_wstring(nName) : RandomHex(kRandomSuffixBytes);
         if (strSuffix.empty()) break;
         strPath = nName == 1 ? strDefault : strBase + L"-" + strSuffix + L".log";
         DWORD dwError = 0;

@@ -3,7 +3,6 @@
 #include "TextConvert.h"
 
 #include <aclapi.h>
-#include <bcrypt.h>
 #include <sddl.h>
 
 #include <vector>
@@ -19,6 +18,8 @@ constexpr DWORD kFolderAccess =
     READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr DWORD kFolderFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr int kFreshNameTries = 16;
+// Sixteen random hexadecimal digits in a fresh name.
+constexpr size_t kFreshNameBytes = 8;
 
 using CLocalDescriptor = SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR>;
 using CLocalText = SkinUI::CLocalMemory<LPWSTR>;
@@ -142,18 +143,6 @@ ESafety JudgeSecurity(HANDLE hFolder, std::string* pstrRead = nullptr)
     const PSID pUser = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
     const bool bOwnerTrusted = IsAdministratorsOrSystem(pOwner) || (pOwner != nullptr && ::EqualSid(pOwner, pUser));
     return bOwnerTrusted && !OthersMayChange(pDacl, pUser) ? ESafety::OnlyAdminsAndUs : ESafety::Open;
-}
-
-std::wstring RandomName(LPCWSTR pszPrefix)
-{
-    BYTE bytes[8] = {};
-    ::BCryptGenRandom(nullptr, bytes, sizeof(bytes), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    std::wstring strName = pszPrefix;
-    for (const BYTE b : bytes) {
-        strName += L"0123456789abcdef"[b >> 4];
-        strName += L"0123456789abcdef"[b & 15];
-    }
-    return strName;
 }
 
 // Deletes what pszFolder holds, depth first; a link or junction inside is removed itself, never entered.
@@ -283,7 +272,12 @@ bool CSecureFolder::CreateFreshSubfolder(LPCWSTR pszPrefix, CSecureFolder& subfo
     const CLocalDescriptor descriptor = ProtectedDescriptor();
     SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
     for (int nTry = 0; nTry < kFreshNameTries; ++nTry) {
-        const std::wstring strPath = m_strPath + L"\\" + RandomName(pszPrefix);
+        const std::wstring strRandom = RandomHex(kFreshNameBytes);
+        if (strRandom.empty()) {
+            strWhy = "the system gives no random bytes for a fresh name";
+            return false;
+        }
+        const std::wstring strPath = m_strPath + L"\\" + pszPrefix + strRandom;
         if (::CreateDirectoryW(strPath.c_str(), &sa)) {
             return subfolder.Open(strPath.c_str(), false, strWhy);
         }

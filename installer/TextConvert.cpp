@@ -1,8 +1,11 @@
 #include "TextConvert.h"
 
+#include <bcrypt.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,4 +75,18 @@ bool WideToUtf8(char* pszTarget, const wchar_t* pszWide, size_t nCapacity)
     std::memcpy(pszTarget, strUtf8.data(), nKeep);
     pszTarget[nKeep] = '\0';
     return nKeep == strUtf8.size();
+}
+
+std::wstring RandomHex(size_t nBytes)
+{
+    std::vector<BYTE> bytes(nBytes);
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        return L"";
+    std::wstring strHex;
+    for (const BYTE b : bytes) {
+        strHex += L"0123456789abcdef"[b >> 4];
+        strHex += L"0123456789abcdef"[b & 15];
+    }
+    return strHex;
 }

@@ -19,3 +19,7 @@ bool WideToUtf8(char* pszTarget, const wchar_t* pszWide, size_t nCapacity);
 std::string WideToUtf8(const wchar_t* pszWide);
 // The whole text as UTF-16; a null or invalid text gives the empty text.
 std::wstring Utf8ToWide(const char* pszUtf8);
+
+// nBytes from the system's random generator as lowercase hexadecimal digits, for names nobody can
+// guess in advance; the empty text when the generator fails.
+std::wstring RandomHex(size_t nBytes);
