@@ -2,7 +2,7 @@
 // manager, a message pump, and median timing.
 #pragma once
 
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <functional>

@@ -3,11 +3,11 @@
 // layered repaint pays: one UpdateLayeredWindow of a ready premultiplied buffer of the same size.
 // The images are PNGs generated here, so the figures depend on nothing but the library.
 #include "BenchSupport.h"
+#include "base/Handles.h"
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

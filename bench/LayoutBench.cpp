@@ -3,7 +3,7 @@
 // heights, paddings or limits, so both passes do their full work.
 #include "control/ControlUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,10 +3,10 @@
 // document, parses it and builds the tree. Prints the median of 200 runs.
 #include "BenchSupport.h"
 
+#include "builder/DialogBuilder.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
-#include "core/PaintManagerUI.h"
-#include "skin/DialogBuilder.h"
+#include "manager/PaintManagerUI.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 // The installer's application object.
 #pragma once
 
-#include "core/UIApplication.h"
+#include "window/UIApplication.h"
 
 // Builds the wizard window during start-up; everything else is the library's application object,
 // except the single-instance guard: any program can take the name, so a taken name alone is no reason

@@ -1,7 +1,7 @@
 // Owning wrappers for libcurl handles.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <curl/curl.h>
 

@@ -3,7 +3,7 @@
 #include "SetupRunner.h"
 #include "TextConvert.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <shlobj.h>
 

@@ -1,7 +1,7 @@
 // The install log: a UTF-8 text file a support person reads to see what a run did and why it ended.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "App.h"
 #include "control/ControlUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/LangManagerUI.h"
 
 using namespace SkinUI;

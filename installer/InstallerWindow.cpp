@@ -1,7 +1,7 @@
 #include "InstallerWindow.h"
 
+#include "builder/DialogBuilder.h"
 #include "control/ControlUI.h"
-#include "skin/DialogBuilder.h"
 #include "skin/ResourceFile.h"
 
 #include <cwchar>

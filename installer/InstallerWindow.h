@@ -1,7 +1,7 @@
 // The common base of the installer's two skinned windows.
 #pragma once
 
-#include "core/UIFrameWnd.h"
+#include "window/UIFrameWnd.h"
 
 #include <vector>
 

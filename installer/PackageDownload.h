@@ -4,7 +4,7 @@
 #include "ServiceConfig.h"
 #include "Sha256.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <curl/curl.h>
 

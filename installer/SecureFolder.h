@@ -1,7 +1,7 @@
 // A folder the elevated installer writes into, made safe first and held while it is used.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

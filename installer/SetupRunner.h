@@ -2,7 +2,7 @@
 #pragma once
 
 #include "StackString.h"
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <atomic>
 #include <functional>

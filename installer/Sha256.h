@@ -1,7 +1,7 @@
 // SHA-256 through the system's cryptography (CNG), fed piece by piece as data arrives.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

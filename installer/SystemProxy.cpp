@@ -1,6 +1,6 @@
 #include "SystemProxy.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <winhttp.h>
 

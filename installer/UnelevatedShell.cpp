@@ -1,6 +1,6 @@
 #include "UnelevatedShell.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <exdisp.h>
 #include <shellapi.h>

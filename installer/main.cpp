@@ -3,7 +3,7 @@
 #include "InstallerLanguage.h"
 #include "QuietInstall.h"
 
-#include "core/UIFrameWnd.h"
+#include "window/UIFrameWnd.h"
 
 namespace {
 

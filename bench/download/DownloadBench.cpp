@@ -8,7 +8,7 @@
 #include "PackageDownload.h"
 #include "StandinPeer.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <algorithm>
 #include <chrono>

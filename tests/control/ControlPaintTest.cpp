@@ -2,8 +2,8 @@
 // containers and rounded corners, and the colour routines of the render engine underneath.
 #include "ControlTestSupport.h"
 
+#include "base/Handles.h"
 #include "control/ContainerUI.h"
-#include "core/Handles.h"
 #include "render/RenderEngine.h"
 
 #include <gtest/gtest.h>

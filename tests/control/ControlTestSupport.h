@@ -4,7 +4,7 @@
 
 #include "control/ControlUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The application object: its settings store in both modes, the single-instance switch and the skin
 // source set-up.
-#include "core/PaintManagerUI.h"
-#include "core/UIApplication.h"
+#include "manager/PaintManagerUI.h"
+#include "window/UIApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The foundation types: string storage and text operations, pointer and value arrays, the string map,
 // geometry records and the two scope guards.
-#include "core/PaintManagerUI.h"
-#include "core/ScopeGuards.h"
-#include "core/SkinGeometry.h"
-#include "core/SkinString.h"
-#include "core/StdPtrArray.h"
-#include "core/StdStringPtrMap.h"
-#include "core/StdValArray.h"
+#include "base/SkinGeometry.h"
+#include "base/SkinString.h"
+#include "base/StdPtrArray.h"
+#include "base/StdStringPtrMap.h"
+#include "base/StdValArray.h"
+#include "manager/PaintManagerUI.h"
+#include "manager/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Skinned frame windows on real windows: hit tests of the caption and the size box, the single-instance
 // message, the modal loop and the ways a window goes, and a skin that cannot be built.
 #include "control/ControlUI.h"
-#include "core/UIApplication.h"
-#include "core/UIFrameWnd.h"
+#include "window/UIApplication.h"
+#include "window/UIFrameWnd.h"
 
 #include "../support/ProcessWindow.h"
 

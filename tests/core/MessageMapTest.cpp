@@ -1,6 +1,6 @@
 // Message maps: which handler a notification reaches, and virtual windows.
 #include "control/ControlUI.h"
-#include "core/UIFrmBase.h"
+#include "window/UIFrmBase.h"
 
 #include <gtest/gtest.h>
 

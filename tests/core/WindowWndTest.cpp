@@ -1,6 +1,6 @@
 // The native window wrapper on real windows: registration, modal loops, placement, subclassing.
-#include "core/PaintManagerUI.h"
-#include "core/WindowWnd.h"
+#include "manager/PaintManagerUI.h"
+#include "window/WindowWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FileLink.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <winioctl.h>
 

@@ -7,7 +7,7 @@
 #include "InstallerProcess.h"
 #include "TempFolder.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Starts the installer executable as a child process for tests and waits for it.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <filesystem>
 #include <functional>

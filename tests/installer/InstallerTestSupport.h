@@ -5,9 +5,9 @@
 #include "MainFrame.h"
 #include "StandinPeer.h"
 #include "control/ControlUI.h"
-#include "core/PaintManagerUI.h"
-#include "core/UIApplication.h"
-#include "core/UIFrameWnd.h"
+#include "manager/PaintManagerUI.h"
+#include "window/UIApplication.h"
+#include "window/UIFrameWnd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Stands for a program the installer opens (the product, a browser): records how it was started into
 // "<its own path>.txt" and ends. The record's lines: "pid=", "parent=", "elevated=" (0 or 1) and
 // "command=" (its command line, UTF-8). The file appears whole, through a rename.
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

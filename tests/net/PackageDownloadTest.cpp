@@ -7,7 +7,7 @@
 #include "TempFolder.h"
 #include "TextConvert.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

@@ -4,7 +4,7 @@
 #include "StandinPeer.h"
 #include "TextConvert.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include "../support/UserProxySettings.h"
 

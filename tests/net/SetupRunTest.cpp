@@ -7,7 +7,7 @@
 #include "StandinPeer.h"
 #include "TempFolder.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>

@@ -11,7 +11,7 @@
 #include "TextConvert.h"
 #include "UsageReport.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 #include "UsageReport.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include "../support/UserProxySettings.h"
 

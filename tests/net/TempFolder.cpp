@@ -1,6 +1,6 @@
 #include "TempFolder.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <atomic>
 #include <string>

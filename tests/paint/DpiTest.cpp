@@ -4,9 +4,9 @@
 // are written into the working directory as dpi_window_96.png and dpi_window_144.png.
 #include "PaintTestSupport.h"
 
+#include "base/Handles.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "core/Handles.h"
 #include "render/RenderEngine.h"
 
 // gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.

@@ -5,7 +5,7 @@
 
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <string>

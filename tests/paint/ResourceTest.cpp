@@ -3,7 +3,7 @@
 // coming back after its end, dropped pictures, and the process shutdown.
 #include "PaintTestSupport.h"
 
-#include "core/DragSource.h"
+#include "manager/DragSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Image decoding, descriptor parsing and image drawing, checked on 32-bit pixel buffers.
 #include "../support/MutationWatch.h"
 #include "../support/Mutator.h"
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
 #include "render/ImageLoader.h"
 #include "render/RenderEngine.h"

@@ -1,8 +1,8 @@
 // Plain and markup text: measuring, tags, colours and links, read back from 32-bit pixel buffers.
 #include "../support/MutationWatch.h"
 #include "../support/Mutator.h"
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "render/MarkupText.h"
 #include "render/RenderEngine.h"
 

@@ -4,9 +4,9 @@
 #include "BuilderTestSupport.h"
 #include "SkinTestSupport.h"
 
-#include "core/PaintManagerUI.h"
-#include "skin/ControlFactory.h"
-#include "skin/DialogBuilder.h"
+#include "builder/DialogBuilder.h"
+#include "control/ControlFactory.h"
+#include "manager/PaintManagerUI.h"
 
 #include <gtest/gtest.h>
 

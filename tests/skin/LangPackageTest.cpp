@@ -3,8 +3,8 @@
 #include "../control/ControlTestSupport.h"
 #include "SkinTestSupport.h"
 
-#include "core/PaintManagerUI.h"
-#include "skin/DialogBuilder.h"
+#include "builder/DialogBuilder.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/LangManagerUI.h"
 #include "skin/LangPackageUI.h"
 #include "skin/ResourceManager.h"

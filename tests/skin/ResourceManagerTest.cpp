@@ -1,6 +1,6 @@
 // The resource index and the text table of CResourceManager.
 #include "SkinTestSupport.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/ResourceManager.h"
 
 #include <gtest/gtest.h>

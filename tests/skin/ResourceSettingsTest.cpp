@@ -1,9 +1,9 @@
 // The process-wide resource settings and reading a resource by name through them.
 #include "SkinTestSupport.h"
-#include "core/PaintManagerUI.h"
-#include "core/UIApplication.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/ResourceFile.h"
 #include "skin/XmlDocumentUI.h"
+#include "window/UIApplication.h"
 
 #include <gtest/gtest.h>
 

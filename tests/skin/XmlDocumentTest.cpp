@@ -1,6 +1,6 @@
 // XML access: navigation, editing, value conversions, encodings, errors and reading through the sources.
 #include "SkinTestSupport.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/XmlDocumentUI.h"
 
 #include <gtest/gtest.h>

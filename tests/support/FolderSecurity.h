@@ -1,7 +1,7 @@
 // Reading and opening up a folder's access list, for tests of the folders the installer protects.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // reproduce the input; the closing line gives the inputs tried and the time taken.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

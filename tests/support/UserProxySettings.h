@@ -1,7 +1,7 @@
 // The current user's Internet proxy settings, set for a test and put back afterwards.
 #pragma once
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 // private switch /SECOND-PROCESS=<first process id>: HandOver exits with 0 at once and leaves the
 // installation to the second process, which does it once the first has ended; HandOverHang exits with 0
 // and leaves a second process that never ends; SpawnHang never ends, and neither does its second process.
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <shlobj.h>
 

@@ -1,6 +1,6 @@
 #include "PngFile.h"
 
-#include "core/Handles.h"
+#include "base/Handles.h"
 
 #include <stb_image_write.h>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "PngFile.h"
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
-#include "skin/DialogBuilder.h"
+#include "base/Handles.h"
+#include "builder/DialogBuilder.h"
+#include "manager/PaintManagerUI.h"
 
 #include <string>
 #include <utility>

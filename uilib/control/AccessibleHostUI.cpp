@@ -1,7 +1,7 @@
 #include "control/AccessibleHostUI.h"
 
 #include "control/AccessibleUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <oleacc.h>
 

@@ -1,7 +1,7 @@
 // The accessible nodes of one skinned window, and its answers to screen readers.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 
 #include <map>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "control/OptionUI.h"
 #include "control/ProgressUI.h"
 #include "control/RichEditUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <atomic>

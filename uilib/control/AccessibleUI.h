@@ -1,8 +1,8 @@
 // The screen-reader view (MSAA IAccessible) of one control or of a skinned window's client area.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 
 #include <oleacc.h>
 

@@ -1,7 +1,7 @@
 // How skin attribute values are read: names, booleans, integers and colours.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 
 namespace SkinUI {
 

@@ -2,7 +2,7 @@
 
 #include "control/AttributeValue.h"
 #include "control/TabLayoutUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderEngine.h"
 

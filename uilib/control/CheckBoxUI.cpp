@@ -1,7 +1,7 @@
 #include "control/CheckBoxUI.h"
 
 #include "control/AttributeValue.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
 // Controls that hold and own child controls.
 #pragma once
 
+#include "base/StdPtrArray.h"
 #include "control/ControlUI.h"
-#include "core/StdPtrArray.h"
 
 namespace SkinUI {
 

@@ -1,8 +1,8 @@
 #include "control/ControlUI.h"
 
+#include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
-#include "core/PaintManagerUI.h"
-#include "core/SkinGeometry.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/LangManagerUI.h"

@@ -1,12 +1,12 @@
 // The base class of every element of a skinned window.
 #pragma once
 
+#include "base/SkinString.h"
+#include "base/StdStringPtrMap.h"
+#include "base/UIDefines.h"
+#include "base/UIEvents.h"
 #include "control/EventSource.h"
 #include "control/UIAnimation.h"
-#include "core/SkinString.h"
-#include "core/StdStringPtrMap.h"
-#include "core/UIDefines.h"
-#include "core/UIEvents.h"
 
 namespace SkinUI {
 

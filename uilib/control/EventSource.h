@@ -1,7 +1,7 @@
 // Callbacks that other code attaches to a control's events.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 
 #include <memory>
 #include <vector>

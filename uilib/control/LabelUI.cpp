@@ -1,8 +1,8 @@
 #include "control/LabelUI.h"
 
+#include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
-#include "core/PaintManagerUI.h"
-#include "core/SkinGeometry.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <cwchar>

@@ -1,8 +1,8 @@
 #include "control/OptionUI.h"
 
+#include "base/StdPtrArray.h"
 #include "control/AttributeValue.h"
-#include "core/PaintManagerUI.h"
-#include "core/StdPtrArray.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 namespace SkinUI {

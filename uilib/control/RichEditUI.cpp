@@ -2,11 +2,11 @@
 
 #include "skin/LangPackageUI.h"
 
+#include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
 #include "control/ScrollBarUI.h"
 #include "control/TxtWinHost.h"
-#include "core/PaintManagerUI.h"
-#include "core/SkinGeometry.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/ResourceManager.h"

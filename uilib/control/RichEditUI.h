@@ -1,8 +1,8 @@
 // The skin's text-entry control, backed by the system's windowless text services.
 #pragma once
 
+#include "base/SkinGeometry.h"
 #include "control/ContainerUI.h"
-#include "core/SkinGeometry.h"
 
 #include <richedit.h>
 

@@ -2,7 +2,7 @@
 
 #include "control/AttributeValue.h"
 #include "control/ContainerUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <cwchar>

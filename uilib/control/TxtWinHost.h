@@ -1,8 +1,8 @@
 // The text host through which a rich edit uses the system's windowless text services.
 #pragma once
 
-#include "core/Handles.h"
-#include "core/UIDefines.h"
+#include "base/Handles.h"
+#include "base/UIDefines.h"
 
 #include <richedit.h>
 #include <textserv.h>

@@ -1,7 +1,7 @@
 #include "control/UIAnimation.h"
 
 #include "control/ControlUI.h"
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 

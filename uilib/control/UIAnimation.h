@@ -1,7 +1,7 @@
 // Timer-driven frame animations of a control.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 
 #include <vector>
 

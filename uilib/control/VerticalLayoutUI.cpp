@@ -1,9 +1,9 @@
 #include "control/VerticalLayoutUI.h"
 
+#include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
 #include "control/ScrollBarUI.h"
-#include "core/PaintManagerUI.h"
-#include "core/SkinGeometry.h"
+#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <algorithm>

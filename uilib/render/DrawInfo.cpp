@@ -1,6 +1,6 @@
 #include "render/DrawInfo.h"
 
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 #include "render/ImageLoader.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The parsed form of an image descriptor.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 
 namespace SkinUI {
 

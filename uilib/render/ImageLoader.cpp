@@ -1,7 +1,7 @@
 #include "render/ImageLoader.h"
 
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/ResourceFile.h"
 
 #include <stb_image.h>

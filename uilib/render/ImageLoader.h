@@ -1,7 +1,7 @@
 // Decoding skin images into the bitmaps the drawing routines take.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 #include "skin/StringOrId.h"
 
 namespace SkinUI {

@@ -1,7 +1,7 @@
 #include "render/MarkupText.h"
 
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"

@@ -1,8 +1,8 @@
 // Drawing and measuring texts written in the library's markup language.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 
 namespace SkinUI {
 

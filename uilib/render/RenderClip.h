@@ -1,8 +1,8 @@
 // Temporary clipping of a device context to a rectangle or a rounded rectangle.
 #pragma once
 
-#include "core/Handles.h"
-#include "core/UIDefines.h"
+#include "base/Handles.h"
+#include "base/UIDefines.h"
 
 namespace SkinUI {
 

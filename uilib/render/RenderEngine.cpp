@@ -1,7 +1,7 @@
 #include "render/RenderEngine.h"
 
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "render/ImageLoader.h"
 #include "render/MarkupText.h"
 #include "skin/ResourceManager.h"

@@ -1,8 +1,8 @@
 // Static drawing routines: images, colours, gradients, lines, rectangles and texts into a device context.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 #include "render/DrawInfo.h"
 #include "skin/StringOrId.h"
 

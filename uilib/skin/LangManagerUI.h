@@ -2,8 +2,8 @@
 // the process's string table.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 #include "skin/LangPackageUI.h"
 #include "skin/StringOrId.h"
 #include "skin/XmlDocumentUI.h"

@@ -1,6 +1,6 @@
 #include "skin/LangPackageUI.h"
 
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 namespace SkinUI {
 

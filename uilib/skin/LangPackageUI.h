@@ -1,8 +1,8 @@
 // The texts of one skin file in the current language.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 #include "skin/StringOrId.h"
 #include "skin/XmlDocumentUI.h"
 

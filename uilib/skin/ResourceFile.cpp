@@ -1,7 +1,7 @@
 #include "skin/ResourceFile.h"
 
-#include "core/Handles.h"
-#include "core/PaintManagerUI.h"
+#include "base/Handles.h"
+#include "manager/PaintManagerUI.h"
 #include "skin/ZipArchive.h"
 
 #include <shlwapi.h>

@@ -1,8 +1,8 @@
 // Reading one skin resource (document, image, language file) by name from the current resource source.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "skin/ResourceManager.h"
 
-#include "core/PaintManagerUI.h"
+#include "manager/PaintManagerUI.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The process-wide resource index: identifiers mapped to image and skin file names and texts.
 #pragma once
 
-#include "core/SkinString.h"
-#include "core/StdStringPtrMap.h"
-#include "core/UIDefines.h"
+#include "base/SkinString.h"
+#include "base/StdStringPtrMap.h"
+#include "base/UIDefines.h"
 #include "skin/StringOrId.h"
 #include "skin/XmlDocumentUI.h"
 

@@ -1,7 +1,7 @@
 // A resource name given either as text or as a 16-bit integer identifier.
 #pragma once
 
-#include "core/UIDefines.h"
+#include "base/UIDefines.h"
 
 namespace SkinUI {
 

@@ -2,9 +2,9 @@
 // nodes and attributes, with UTF-16 texts and the library's own value conversions.
 #pragma once
 
-#include "core/SkinGeometry.h"
-#include "core/SkinString.h"
-#include "core/UIDefines.h"
+#include "base/SkinGeometry.h"
+#include "base/SkinString.h"
+#include "base/UIDefines.h"
 #include "skin/StringOrId.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // Read-only ZIP archive access for skin resources (internal to the library, not exported).
 #pragma once
 
-#include "core/Handles.h"
-#include "core/UIDefines.h"
+#include "base/Handles.h"
+#include "base/UIDefines.h"
 
 #include <string>
 
