@@ -13,21 +13,7 @@ CButtonUI::CButtonUI()
     m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 }
 
-CControlUI* CButtonUI::CreateControl()
-{
-    return new CButtonUI;
-}
-
-LPCTSTR CButtonUI::GetClass() const
-{
-    return L"ButtonUI";
-}
-
-LPVOID CButtonUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Button")) return this;
-    return CLabelUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CButtonUI, CLabelUI, L"ButtonUI", L"Button")
 
 UINT CButtonUI::GetControlFlags() const
 {

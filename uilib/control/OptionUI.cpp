@@ -14,21 +14,7 @@ COptionUI::~COptionUI()
     if (!m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->RemoveOptionGroup(m_sGroupName, this);
 }
 
-CControlUI* COptionUI::CreateControl()
-{
-    return new COptionUI;
-}
-
-LPCTSTR COptionUI::GetClass() const
-{
-    return L"OptionUI";
-}
-
-LPVOID COptionUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Option")) return this;
-    return CButtonUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(COptionUI, CButtonUI, L"OptionUI", L"Option")
 
 void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
