@@ -118,6 +118,10 @@ TScroll ScrollOf(const CScrollBarUI* pBar)
     return TScroll{true, pBar->GetScrollRange(), pBar->GetScrollPos()};
 }
 
+// How many children ahead of the one being placed the pass asks for their state: far enough for memory
+// to answer before the pass gets there, near enough for the lines to stay in the cache until then.
+constexpr int kPrefetchAhead = 8;
+
 // Where children go on one side: centred, at the far end, or (neither) at the near end.
 struct TAlign {
     bool bCenter;
@@ -189,6 +193,7 @@ CBoxLayoutUI::TMeasure CBoxLayoutUI::Measure(int nAcross, int nAlong)
     const CAxisFrame frame(m_axis);
     TMeasure m = {};
     for (int it = 0; it < GetCount(); ++it) {
+        PrefetchChild(it + kPrefetchAhead);
         CControlUI* pControl = GetItemAt(it);
         if (!pControl->IsVisible() || pControl->IsFloat()) continue;
         ++m.nPlaced;
@@ -252,6 +257,7 @@ bool CBoxLayoutUI::Arrange(CControlUI* pTarget, RECT* pRect)
     int i = 0;
     int nAlongSum = 0;
     for (int it = 0; it < GetCount(); ++it) {
+        PrefetchChild(it + kPrefetchAhead);
         CControlUI* pControl = GetItemAt(it);
         if (!pControl->IsVisible()) continue;
         if (pControl->IsFloat()) {
@@ -443,6 +449,12 @@ RECT CBoxLayoutUI::GetThumbRect(bool bUseNew) const
         rc.top = bClamped ? std::max<LONG>(rc.top, nStart) : nStart;
     }
     return frame(rc);
+}
+
+void CBoxLayoutUI::PrefetchChild(int iIndex) const
+{
+    const auto* pControl = static_cast<const CControlUI*>(m_items.GetAt(iIndex));
+    if (pControl != nullptr) pControl->PrefetchLayoutState();
 }
 
 bool CBoxLayoutUI::IsDragging() const

@@ -85,6 +85,8 @@ private:
     bool Arrange(CControlUI* pTarget, RECT* pRect);
     // The measuring pass over the children for the available sizes across and along the axis.
     TMeasure Measure(int nAcross, int nAlong);
+    // Starts loading the layout state of the child at iIndex, if there is one (see PrefetchLayoutState).
+    void PrefetchChild(int iIndex) const;
     bool IsDragging() const;
     // Applies a pointer move during a separator drag.
     void DragSeparator(POINT ptMouse);

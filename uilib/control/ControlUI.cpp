@@ -1442,6 +1442,16 @@ void CControlUI::NeedParentUpdate()
     if (m_pManager != nullptr) m_pManager->NeedUpdate();
 }
 
+void CControlUI::PrefetchLayoutState() const
+{
+    // The object itself (its virtual table pointer and animation list), the size event, the manager, the
+    // rectangles and paddings, the size rules with the state flags, and the size event guard.
+    const void* const apLines[] = {this, &OnSize, &m_pManager, &m_rcItem, &m_cxyFixed, &m_bSetPos};
+    for (const void* p : apLines) {
+        __builtin_prefetch(p);
+    }
+}
+
 bool CControlUI::SetTimer(UINT nTimerID, UINT nElapse)
 {
     return m_pManager != nullptr && m_pManager->SetTimer(this, nTimerID, nElapse);

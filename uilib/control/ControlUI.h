@@ -344,6 +344,10 @@ public:
     void NeedUpdate();
     // Marks the parent (or the control itself at the root) for a new layout.
     void NeedParentUpdate();
+    // Asks the processor to start loading what a layout pass reads and writes of this control. Those
+    // members lie in several cache lines of a large object, so a pass over many children would wait for
+    // memory at every child; a layout calls this for a child a few places ahead of the one it places.
+    void PrefetchLayoutState() const;
 
     // Timers through the manager; expiry arrives as EVENT_TIMER with wParam = nTimerID.
     bool SetTimer(UINT nTimerID, UINT nElapse);
