@@ -1444,12 +1444,21 @@ void CControlUI::NeedParentUpdate()
 
 void CControlUI::PrefetchLayoutState() const
 {
-    // The object itself (its virtual table pointer and animation list), the size event, the manager, the
-    // rectangles and paddings, the size rules with the state flags, and the size event guard.
-    const void* const apLines[] = {this, &OnSize, &m_pManager, &m_rcItem, &m_cxyFixed, &m_bSetPos};
-    for (const void* p : apLines) {
-        __builtin_prefetch(p);
-    }
+    // Two spans of the object: from its start (virtual table pointer, animation list, size event) to the
+    // manager pointer, and from the update flag (rectangles, paddings, size rules, state flags) to the
+    // size event guard. Each is fetched line by line, its last byte included, wherever the heap put the
+    // object.
+    constexpr int kCacheLine = 64;
+    const auto prefetchSpan = [](const void* pFirst, const void* pPastLast) {
+        const auto* pByte = static_cast<const char*>(pFirst);
+        const auto* pLast = static_cast<const char*>(pPastLast) - 1;
+        for (; pByte < pLast; pByte += kCacheLine) {
+            __builtin_prefetch(pByte);
+        }
+        __builtin_prefetch(pLast);
+    };
+    prefetchSpan(this, &m_pManager + 1);
+    prefetchSpan(&m_bUpdateNeeded, &m_bSetPos + 1);
 }
 
 bool CControlUI::SetTimer(UINT nTimerID, UINT nElapse)
