@@ -42,6 +42,19 @@ inline double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The median of a set of figures with its smallest and largest value.
+struct TSpread {
+    double dMedian;
+    double dMin;
+    double dMax;
+};
+
+inline TSpread Spread(const std::vector<double>& values)
+{
+    const auto [itMin, itMax] = std::minmax_element(values.begin(), values.end());
+    return TSpread{Median(values), *itMin, *itMax};
+}
+
 // Median time of one call, over many runs.
 inline double TimeEach(int nRuns, const std::function<void()>& run)
 {

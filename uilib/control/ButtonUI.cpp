@@ -13,21 +13,7 @@ CButtonUI::CButtonUI()
     m_uTextStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 }
 
-CControlUI* CButtonUI::CreateControl()
-{
-    return new CButtonUI;
-}
-
-LPCTSTR CButtonUI::GetClass() const
-{
-    return L"ButtonUI";
-}
-
-LPVOID CButtonUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Button")) return this;
-    return CLabelUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CButtonUI, CLabelUI, L"ButtonUI", L"Button")
 
 UINT CButtonUI::GetControlFlags() const
 {
@@ -185,8 +171,7 @@ LPCTSTR CButtonUI::GetNormalImage()
 
 void CButtonUI::SetNormalImage(LPCTSTR pStrImage)
 {
-    m_sNormalImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sNormalImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetHotImage()
@@ -196,8 +181,7 @@ LPCTSTR CButtonUI::GetHotImage()
 
 void CButtonUI::SetHotImage(LPCTSTR pStrImage)
 {
-    m_sHotImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sHotImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetPushedImage()
@@ -207,8 +191,7 @@ LPCTSTR CButtonUI::GetPushedImage()
 
 void CButtonUI::SetPushedImage(LPCTSTR pStrImage)
 {
-    m_sPushedImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sPushedImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetFocusedImage()
@@ -218,8 +201,7 @@ LPCTSTR CButtonUI::GetFocusedImage()
 
 void CButtonUI::SetFocusedImage(LPCTSTR pStrImage)
 {
-    m_sFocusedImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sFocusedImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetDisabledImage()
@@ -229,8 +211,7 @@ LPCTSTR CButtonUI::GetDisabledImage()
 
 void CButtonUI::SetDisabledImage(LPCTSTR pStrImage)
 {
-    m_sDisabledImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sDisabledImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetHotForeImage()
@@ -240,8 +221,7 @@ LPCTSTR CButtonUI::GetHotForeImage()
 
 void CButtonUI::SetHotForeImage(LPCTSTR pStrImage)
 {
-    m_sHotForeImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sHotForeImage, pStrImage);
 }
 
 LPCTSTR CButtonUI::GetStateImage()
@@ -252,8 +232,7 @@ LPCTSTR CButtonUI::GetStateImage()
 void CButtonUI::SetStateImage(LPCTSTR pStrImage)
 {
     m_sNormalImage.Empty();
-    m_sStateImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sStateImage, pStrImage);
 }
 
 void CButtonUI::SwitchPaneVisible()
@@ -456,14 +435,7 @@ void CButtonUI::PaintBkColor(HDC hDC)
 
 void CButtonUI::PaintStatusImage(HDC hDC)
 {
-    if (!m_sStateImage.IsEmpty() && m_nStateCount > 0 && m_sNormalImage.IsEmpty()) {
-        const std::vector<CSkinString> aColumns = CutStateImage(m_sStateImage, m_nStateCount);
-        const int nColumns = static_cast<int>(aColumns.size());
-        if (nColumns > 0) m_sNormalImage = aColumns[0];
-        if (nColumns >= 2) m_sHotImage = m_sPushedImage = aColumns[1];
-        if (nColumns >= 3) m_sPushedImage = aColumns[2];
-        if (nColumns >= 4) m_sDisabledImage = aColumns[3];
-    }
+    ApplyStateImage(m_sStateImage, m_nStateCount, {&m_sNormalImage, &m_sHotImage, &m_sPushedImage, &m_sDisabledImage});
     RefreshState(true);
     const CSkinString* pImage = nullptr;
     if ((m_uButtonState & UISTATE_DISABLED) != 0) {
@@ -536,6 +508,23 @@ void CButtonUI::RefreshState(bool bHonourWindow)
     if (bHonourWindow && m_pManager != nullptr && !::IsWindowEnabled(m_pManager->GetPaintWindow())) {
         m_uButtonState &= UISTATE_DISABLED;
     }
+}
+
+void CButtonUI::StoreImage(CSkinString& sImage, LPCTSTR pStrImage)
+{
+    sImage = pStrImage;
+    Invalidate();
+}
+
+void CButtonUI::ApplyStateImage(const CSkinString& sStateImage, int nCount, const TStateImageTargets& targets)
+{
+    if (sStateImage.IsEmpty() || nCount <= 0 || !targets.pNormal->IsEmpty()) return;
+    const std::vector<CSkinString> aColumns = CutStateImage(sStateImage, nCount);
+    const size_t nColumns = aColumns.size();
+    if (nColumns > 0) *targets.pNormal = aColumns[0];
+    if (nColumns >= 2) *targets.pHot = *targets.pPushed = aColumns[1];
+    if (nColumns >= 3) *targets.pPushed = aColumns[2];
+    if (nColumns >= 4 && targets.pDisabled != nullptr) *targets.pDisabled = aColumns[3];
 }
 
 std::vector<CSkinString> CButtonUI::CutStateImage(const CSkinString& sImage, int nCount)

@@ -114,6 +114,18 @@ protected:
     void RefreshState(bool bHonourWindow);
     // Descriptors of the nCount columns of a state image, or none when it cannot be loaded.
     std::vector<CSkinString> CutStateImage(const CSkinString& sImage, int nCount);
+    // Stores an image descriptor and repaints.
+    void StoreImage(CSkinString& sImage, LPCTSTR pStrImage);
+    // Where the columns of a state image go: the first to the normal image, the second to the hot and
+    // the pushed image, the third to the pushed image, the fourth to the disabled image when there is one.
+    struct TStateImageTargets {
+        CSkinString* pNormal;
+        CSkinString* pHot;
+        CSkinString* pPushed;
+        CSkinString* pDisabled;  // null: a fourth column is not used
+    };
+    // Cuts a state image of nCount columns into the targets, once: while the normal target is empty.
+    void ApplyStateImage(const CSkinString& sStateImage, int nCount, const TStateImageTargets& targets);
     // A border in one colour: rounded, a frame, or the per-side lines.
     void PaintBorderInColor(HDC hDC, DWORD dwColor);
     // The control named pstrName in the manager, or null.

@@ -5,21 +5,7 @@
 
 namespace SkinUI {
 
-CControlUI* CCheckBoxUI::CreateControl()
-{
-    return new CCheckBoxUI;
-}
-
-LPCTSTR CCheckBoxUI::GetClass() const
-{
-    return L"CheckBoxUI";
-}
-
-LPVOID CCheckBoxUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"CheckBox")) return this;
-    return COptionUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CCheckBoxUI, COptionUI, L"CheckBoxUI", L"CheckBox")
 
 void CCheckBoxUI::DoEvent(TEventUI& event)
 {

@@ -1442,6 +1442,25 @@ void CControlUI::NeedParentUpdate()
     if (m_pManager != nullptr) m_pManager->NeedUpdate();
 }
 
+void CControlUI::PrefetchLayoutState() const
+{
+    // Two spans of the object: from its start (virtual table pointer, animation list, size event) to the
+    // manager pointer, and from the update flag (rectangles, paddings, size rules, state flags) to the
+    // size event guard. Each is fetched line by line, its last byte included, wherever the heap put the
+    // object.
+    constexpr int kCacheLine = 64;
+    const auto prefetchSpan = [](const void* pFirst, const void* pPastLast) {
+        const auto* pByte = static_cast<const char*>(pFirst);
+        const auto* pLast = static_cast<const char*>(pPastLast) - 1;
+        for (; pByte < pLast; pByte += kCacheLine) {
+            __builtin_prefetch(pByte);
+        }
+        __builtin_prefetch(pLast);
+    };
+    prefetchSpan(this, &m_pManager + 1);
+    prefetchSpan(&m_bUpdateNeeded, &m_bSetPos + 1);
+}
+
 bool CControlUI::SetTimer(UINT nTimerID, UINT nElapse)
 {
     return m_pManager != nullptr && m_pManager->SetTimer(this, nTimerID, nElapse);

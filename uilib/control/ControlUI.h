@@ -17,6 +17,24 @@ class CPaintManagerUI;
 // A tree search callback: returns the control when it matches (which ends the search), else null.
 using FINDCONTROLPROC = CControlUI*(CALLBACK*)(CControlUI* pControl, LPVOID pData);
 
+// Defines the identity of control class TClass, derived from TBase: CreateControl allocates one,
+// GetClass answers ClassName, GetInterface answers the control for InterfaceName (any case) and leaves
+// other names to TBase. Both names are wide literals; the source using it includes
+// control/AttributeValue.h.
+#define SKINUI_CONTROL_IDENTITY(TClass, TBase, ClassName, InterfaceName)                                              \
+    CControlUI* TClass::CreateControl()                                                                               \
+    {                                                                                                                 \
+        return new TClass;                                                                                            \
+    }                                                                                                                 \
+    LPCTSTR TClass::GetClass() const                                                                                  \
+    {                                                                                                                 \
+        return ClassName;                                                                                             \
+    }                                                                                                                 \
+    LPVOID TClass::GetInterface(LPCTSTR pstrName)                                                                     \
+    {                                                                                                                 \
+        return IsAttributeName(pstrName, InterfaceName) ? static_cast<TClass*>(this) : TBase::GetInterface(pstrName); \
+    }
+
 // Float placement relative to the parent's size: each edge as a fraction of the parent's width or height.
 struct SKINUI_API TPercentInfo {
     double left = 0.0;
@@ -326,6 +344,10 @@ public:
     void NeedUpdate();
     // Marks the parent (or the control itself at the root) for a new layout.
     void NeedParentUpdate();
+    // Asks the processor to start loading what a layout pass reads and writes of this control. Those
+    // members lie in several cache lines of a large object, so a pass over many children would wait for
+    // memory at every child; a layout calls this for a child a few places ahead of the one it places.
+    void PrefetchLayoutState() const;
 
     // Timers through the manager; expiry arrives as EVENT_TIMER with wParam = nTimerID.
     bool SetTimer(UINT nTimerID, UINT nElapse);

@@ -11,21 +11,7 @@ namespace SkinUI {
 
 CLabelUI::CLabelUI() = default;
 
-CControlUI* CLabelUI::CreateControl()
-{
-    return new CLabelUI;
-}
-
-LPCTSTR CLabelUI::GetClass() const
-{
-    return L"LabelUI";
-}
-
-LPVOID CLabelUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Label")) return this;
-    return CControlUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CLabelUI, CControlUI, L"LabelUI", L"Label")
 
 UINT CLabelUI::GetControlFlags() const
 {

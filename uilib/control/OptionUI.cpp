@@ -14,21 +14,7 @@ COptionUI::~COptionUI()
     if (!m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->RemoveOptionGroup(m_sGroupName, this);
 }
 
-CControlUI* COptionUI::CreateControl()
-{
-    return new COptionUI;
-}
-
-LPCTSTR COptionUI::GetClass() const
-{
-    return L"OptionUI";
-}
-
-LPVOID COptionUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Option")) return this;
-    return CButtonUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(COptionUI, CButtonUI, L"OptionUI", L"Option")
 
 void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
 {
@@ -109,8 +95,7 @@ LPCTSTR COptionUI::GetSelectedStateImage()
 
 void COptionUI::SetSelectedStateImage(LPCTSTR pStrImage)
 {
-    m_sSelectedStateImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sSelectedStateImage, pStrImage);
 }
 
 bool COptionUI::IsSelected() const
@@ -155,8 +140,7 @@ LPCTSTR COptionUI::GetGroup() const
 
 void COptionUI::SetSelectedImage(LPCTSTR pStrImage)
 {
-    m_sSelectedImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sSelectedImage, pStrImage);
 }
 
 LPCTSTR COptionUI::GetSelectedImage() const
@@ -166,8 +150,7 @@ LPCTSTR COptionUI::GetSelectedImage() const
 
 void COptionUI::SetSelectedHotImage(LPCTSTR pStrImage)
 {
-    m_sSelectedHotImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sSelectedHotImage, pStrImage);
 }
 
 LPCTSTR COptionUI::GetSelectedHotImage() const
@@ -177,8 +160,7 @@ LPCTSTR COptionUI::GetSelectedHotImage() const
 
 void COptionUI::SetSelectedPushedImage(LPCTSTR pStrImage)
 {
-    m_sSelectedPushedImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sSelectedPushedImage, pStrImage);
 }
 
 LPCTSTR COptionUI::GetSelectedPushedImage() const
@@ -188,8 +170,7 @@ LPCTSTR COptionUI::GetSelectedPushedImage() const
 
 void COptionUI::SetSelectedForedImage(LPCTSTR pStrImage)
 {
-    m_sSelectedForeImage = pStrImage;
-    Invalidate();
+    StoreImage(m_sSelectedForeImage, pStrImage);
 }
 
 LPCTSTR COptionUI::GetSelectedForedImage() const
@@ -265,13 +246,8 @@ void COptionUI::PaintStatusImage(HDC hDC)
         CButtonUI::PaintStatusImage(hDC);
         return;
     }
-    if (!m_sSelectedStateImage.IsEmpty() && m_nSelectedStateCount > 0 && m_sSelectedImage.IsEmpty()) {
-        const std::vector<CSkinString> aColumns = CutStateImage(m_sSelectedStateImage, m_nSelectedStateCount);
-        const int nColumns = static_cast<int>(aColumns.size());
-        if (nColumns > 0) m_sSelectedImage = aColumns[0];
-        if (nColumns >= 2) m_sSelectedHotImage = m_sSelectedPushedImage = aColumns[1];
-        if (nColumns >= 3) m_sSelectedPushedImage = aColumns[2];
-    }
+    ApplyStateImage(m_sSelectedStateImage, m_nSelectedStateCount,
+                    {&m_sSelectedImage, &m_sSelectedHotImage, &m_sSelectedPushedImage, nullptr});
     RefreshState(true);
     if ((m_uButtonState & UISTATE_PUSHED) != 0 && !m_sSelectedPushedImage.IsEmpty() &&
         DrawImage(hDC, m_sSelectedPushedImage)) {

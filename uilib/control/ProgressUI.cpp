@@ -12,21 +12,7 @@ CProgressUI::CProgressUI()
     SetFixedHeight(12);
 }
 
-CControlUI* CProgressUI::CreateControl()
-{
-    return new CProgressUI;
-}
-
-LPCTSTR CProgressUI::GetClass() const
-{
-    return L"ProgressUI";
-}
-
-LPVOID CProgressUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Progress")) return this;
-    return CLabelUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CProgressUI, CLabelUI, L"ProgressUI", L"Progress")
 
 void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {

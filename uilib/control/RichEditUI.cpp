@@ -101,21 +101,7 @@ CRichEditUI::~CRichEditUI()
     if (m_pManager != nullptr) m_pManager->RemoveMessageFilter(this);
 }
 
-CControlUI* CRichEditUI::CreateControl()
-{
-    return new CRichEditUI;
-}
-
-LPCTSTR CRichEditUI::GetClass() const
-{
-    return L"RichEditUI";
-}
-
-LPVOID CRichEditUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"RichEdit")) return static_cast<CRichEditUI*>(this);
-    return CContainerUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CRichEditUI, CContainerUI, L"RichEditUI", L"RichEdit")
 
 UINT CRichEditUI::GetControlFlags() const
 {

@@ -46,21 +46,7 @@ CScrollBarUI::CScrollBarUI()
     m_cxyFixed.cx = kDefaultThickness;
 }
 
-CControlUI* CScrollBarUI::CreateControl()
-{
-    return new CScrollBarUI;
-}
-
-LPCTSTR CScrollBarUI::GetClass() const
-{
-    return L"ScrollBarUI";
-}
-
-LPVOID CScrollBarUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"ScrollBar")) return this;
-    return CControlUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CScrollBarUI, CControlUI, L"ScrollBarUI", L"ScrollBar")
 
 void CScrollBarUI::SetVisible(bool bVisible)
 {

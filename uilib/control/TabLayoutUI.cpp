@@ -7,21 +7,7 @@
 
 namespace SkinUI {
 
-CControlUI* CTabLayoutUI::CreateControl()
-{
-    return new CTabLayoutUI;
-}
-
-LPCTSTR CTabLayoutUI::GetClass() const
-{
-    return L"TabLayoutUI";
-}
-
-LPVOID CTabLayoutUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"TabLayout")) return static_cast<CTabLayoutUI*>(this);
-    return CContainerUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CTabLayoutUI, CContainerUI, L"TabLayoutUI", L"TabLayout")
 
 bool CTabLayoutUI::Add(CControlUI* pControl)
 {

@@ -12,21 +12,7 @@ CTextUI::CTextUI()
     m_rcTextPadding = RECT{2, 0, 2, 0};
 }
 
-CControlUI* CTextUI::CreateControl()
-{
-    return new CTextUI;
-}
-
-LPCTSTR CTextUI::GetClass() const
-{
-    return L"Text";
-}
-
-LPVOID CTextUI::GetInterface(LPCTSTR pstrName)
-{
-    if (IsAttributeName(pstrName, L"Text")) return this;
-    return CLabelUI::GetInterface(pstrName);
-}
+SKINUI_CONTROL_IDENTITY(CTextUI, CLabelUI, L"Text", L"Text")
 
 UINT CTextUI::GetControlFlags() const
 {
