@@ -18,7 +18,7 @@ struct TWizardSearch {
 
 // Asks one top-level window of another process whether it is a running installer's wizard, which
 // answers the single-instance message with 1 (and restores itself); stops at an answer or the deadline.
-BOOL CALLBACK AskWindow(HWND hWnd, LPARAM lParam)
+BOOL CALLBACK AskWindow(HWND hWnd, LPARAM lParam) noexcept
 {
     auto* pSearch = reinterpret_cast<TWizardSearch*>(lParam);
     DWORD dwProcessId = 0;

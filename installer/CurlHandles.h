@@ -1,4 +1,5 @@
-// Owning wrappers for libcurl handles.
+// Owning wrappers for libcurl handles, on the same template as every other owner (core/Handles.h). They
+// live here and not there because the UI library does not link libcurl; the installer alone does.
 #pragma once
 
 #include "base/Handles.h"

@@ -66,10 +66,18 @@ TPayloadCheck ReadPayloadCheck(const Json::Value& record)
 
 }  // namespace
 
-bool CDownloadUrlQuery::QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck) const
+bool CDownloadUrlQuery::QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck,
+                                          CStepError* pError) const
 {
     std::string strReply;
-    if (FetchReply(strReply) && ParseReply(strReply, onlineUrl, offlineUrl, pCheck)) return true;
+    const CURLcode result = FetchReply(strReply);
+    const bool bParsed = result == CURLE_OK && ParseReply(strReply, onlineUrl, offlineUrl, pCheck);
+    if (pError != nullptr) {
+        *pError = result != CURLE_OK ? CStepError::Curl(result)
+                  : bParsed          ? CStepError()
+                                     : CStepError::Refused("the reply gives no usable addresses");
+    }
+    if (bParsed) return true;
     StoreDefaults(onlineUrl, offlineUrl);
     if (pCheck != nullptr) *pCheck = TPayloadCheck();
     return false;
@@ -99,11 +107,11 @@ void CDownloadUrlQuery::StoreDefaults(CUrlBuffer& onlineUrl, CUrlBuffer& offline
     if (!offlineUrl.Assign(m_config.pszDownloadOrigin) || !offlineUrl.Append(kDefaultOfflinePath)) offlineUrl.Clear();
 }
 
-bool CDownloadUrlQuery::FetchReply(std::string& strReply) const
+CURLcode CDownloadUrlQuery::FetchReply(std::string& strReply) const
 {
     CHttpsRequest request(m_config);
     request.CollectBody(strReply, kMaxReplyBytes);
     request.SetTotalTimeout(m_config.limits.nQueryTimeout);
     curl_easy_setopt(request.Handle(), CURLOPT_HTTPGET, 1L);
-    return request.Perform(WideToUtf8(m_config.pszWebOrigin) + kQueryPath) == CURLE_OK;
+    return request.Perform(WideToUtf8(m_config.pszWebOrigin) + kQueryPath);
 }

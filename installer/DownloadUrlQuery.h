@@ -4,6 +4,7 @@
 #include "ServiceConfig.h"
 #include "Sha256.h"
 #include "StackString.h"
+#include "StepError.h"
 
 #include <string>
 
@@ -23,18 +24,20 @@ public:
 
     // Fills both addresses from the service, or both from the defaults; true when they came from the
     // service. Blocks for at most the query time-out.
-    // pCheck (may be null) receives the payload check; the defaults have none.
-    bool QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck = nullptr) const;
+    // pCheck (may be null) receives the payload check; the defaults have none. pError (may be null)
+    // receives why the defaults were taken: libcurl's error, or a reply without usable addresses.
+    [[nodiscard]] bool QueryDownloadUrls(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl, TPayloadCheck* pCheck = nullptr,
+                                         CStepError* pError = nullptr) const;
 
     // Takes both addresses, and the payload check when pCheck is given, from a reply body; false when
     // it does not give the addresses (the buffers may then hold anything).
-    static bool ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl,
-                           TPayloadCheck* pCheck = nullptr);
+    [[nodiscard]] static bool ParseReply(const std::string& strReply, CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl,
+                                         TPayloadCheck* pCheck = nullptr);
     // <download origin>/down/down?path=vexmora_online.exe and ...vexmora_offline.exe.
     void StoreDefaults(CUrlBuffer& onlineUrl, CUrlBuffer& offlineUrl) const;
 
 private:
-    bool FetchReply(std::string& strReply) const;
+    [[nodiscard]] CURLcode FetchReply(std::string& strReply) const;
 
     const TServiceConfig m_config;
 };

@@ -65,7 +65,7 @@ long CHttpsRequest::GetHttpStatus() const
     return nStatus;
 }
 
-size_t CHttpsRequest::WriteStringCallback(char* pData, size_t nSize, size_t nCount, void* pSink)
+size_t CHttpsRequest::WriteStringCallback(char* pData, size_t nSize, size_t nCount, void* pSink) noexcept
 {
     auto* const pBody = static_cast<TBodySink*>(pSink);
     const size_t nBytes = nSize * nCount;

@@ -33,7 +33,7 @@ public:
     // The whole request, redirects included, fails after nSeconds.
     void SetTotalTimeout(long nSeconds);
     // Sends the request to strUrl (UTF-8) and waits for the whole answer.
-    CURLcode Perform(const std::string& strUrl);
+    [[nodiscard]] CURLcode Perform(const std::string& strUrl);
     // The status of the last answer, 0 when none came.
     long GetHttpStatus() const;
 
@@ -44,7 +44,7 @@ private:
     };
 
     void UseSystemProxy(const std::string& strUrl);
-    static size_t WriteStringCallback(char* pData, size_t nSize, size_t nCount, void* pSink);
+    static size_t WriteStringCallback(char* pData, size_t nSize, size_t nCount, void* pSink) noexcept;
 
     CCurlEasy m_hCurl;
     TBodySink m_sink = {nullptr, 0};

@@ -137,12 +137,16 @@ bool CInstallLocation::WriteSettingsIni(LANGID langId, std::string& strWhy)
     return true;
 }
 
-bool CInstallLocation::WriteInstallPath(LPCWSTR pszInstallDir, HKEY hRoot)
+bool CInstallLocation::WriteInstallPath(LPCWSTR pszInstallDir, HKEY hRoot, LSTATUS* pnError)
 {
     SkinUI::CRegKeyHandle hKey;
-    if (::RegOpenKeyExW(hRoot, kProductKey, 0, KEY_SET_VALUE, hKey.Put()) != ERROR_SUCCESS) return false;
-    // The text and its terminator, nothing more.
-    const DWORD cbData = static_cast<DWORD>((std::wcslen(pszInstallDir) + 1) * sizeof(wchar_t));
-    return ::RegSetValueExW(hKey.Get(), kPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszInstallDir), cbData) ==
-           ERROR_SUCCESS;
+    LSTATUS nError = ::RegOpenKeyExW(hRoot, kProductKey, 0, KEY_SET_VALUE, hKey.Put());
+    if (nError == ERROR_SUCCESS) {
+        // The text and its terminator, nothing more.
+        const DWORD cbData = static_cast<DWORD>((std::wcslen(pszInstallDir) + 1) * sizeof(wchar_t));
+        nError =
+            ::RegSetValueExW(hKey.Get(), kPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszInstallDir), cbData);
+    }
+    if (pnError != nullptr) *pnError = nError;
+    return nError == ERROR_SUCCESS;
 }

@@ -146,7 +146,7 @@ std::wstring CInstallLog::Path() const
     return m_strPath;
 }
 
-void CInstallLog::Write(const char* pszFormat, ...)
+void CInstallLog::Write(const char* pszFormat, ...) const
 {
     va_list args;
     va_start(args, pszFormat);
@@ -160,7 +160,7 @@ void CInstallLog::Write(const char* pszFormat, ...)
     WriteLine(TimeStamp() + strLine);
 }
 
-void CInstallLog::WriteBlock(const char* pszTitle, const std::string& strText)
+void CInstallLog::WriteBlock(const char* pszTitle, const std::string& strText) const
 {
     std::string strBlock = TimeStamp() + pszTitle + " (" + std::to_string(strText.size()) + " bytes):";
     size_t nStart = 0;
@@ -188,7 +188,7 @@ std::wstring CInstallLog::DefaultPath()
     return strFolder + szName;
 }
 
-void CInstallLog::WriteLine(const std::string& strLine)
+void CInstallLog::WriteLine(const std::string& strLine) const
 {
     const std::string strRecord = strLine + "\r\n";
     const std::lock_guard<std::mutex> lock(m_lock);

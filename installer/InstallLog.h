@@ -19,13 +19,14 @@ public:
     // default, and a given path that is a link or junction, or lies in a folder that is one, is refused.
     // No child process inherits the file, and no one else can write to, delete or rename it while it is
     // open (reading is allowed). False when the file cannot be made.
-    bool Open(LPCWSTR pszPath = nullptr);
+    [[nodiscard]] bool Open(LPCWSTR pszPath = nullptr);
     std::wstring Path() const;
 
     // One line from a printf format (UTF-8 texts).
-    void Write(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    // Writing does not change what the log is (its file and name), so a const log can be written to.
+    void Write(const char* pszFormat, ...) const __attribute__((format(printf, 2, 3)));
     // A titled block of program output, each of its lines indented, with its size.
-    void WriteBlock(const char* pszTitle, const std::string& strText);
+    void WriteBlock(const char* pszTitle, const std::string& strText) const;
 
     // The default file name for the current local time: %TEMP%\VexmoraSetup-<yyyymmdd>-<hhmmss>.log.
     static std::wstring DefaultPath();
@@ -35,7 +36,7 @@ public:
     static void AddStartNote(const std::string& strText);
 
 private:
-    void WriteLine(const std::string& strLine);
+    void WriteLine(const std::string& strLine) const;
 
     mutable std::mutex m_lock;  // guards the members below
     SkinUI::CFileHandle m_file;

@@ -7,11 +7,12 @@
 
 #include <thread>
 
-bool CInstallSession::QueryAddresses()
+void CInstallSession::QueryAddresses()
 {
-    const bool bFromService = CDownloadUrlQuery(m_config).QueryDownloadUrls(m_onlineUrl, m_offlineUrl, &m_payloadCheck);
+    if (!CDownloadUrlQuery(m_config).QueryDownloadUrls(m_onlineUrl, m_offlineUrl, &m_payloadCheck, &m_queryError) &&
+        !m_queryError.IsError())
+        m_queryError = CStepError::Refused("the service gave no addresses");
     m_addressesKnown.set_value();
-    return bFromService;
 }
 
 void CInstallSession::StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession)
@@ -35,6 +36,12 @@ const TPayloadCheck& CInstallSession::PayloadCheck() const
 {
     m_addressesReady.wait();
     return m_payloadCheck;
+}
+
+const CStepError& CInstallSession::AddressQueryError() const
+{
+    m_addressesReady.wait();
+    return m_queryError;
 }
 
 void CInstallSession::AttachWindow(HWND hWnd)

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "DownloadUrlQuery.h"
+#include "ExitCode.h"
 #include "InstallLocation.h"
 #include "InstallLog.h"
 #include "InstallState.h"
 #include "ServiceConfig.h"
+#include "StepError.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -29,24 +31,30 @@ public:
     explicit CInstallSession(const TServiceConfig& config) : m_config(config) {}
 
     const TServiceConfig& GetConfig() const { return m_config; }
-    std::atomic<int>& State() { return m_nState; }
+    // The install state (EInstallState), which selects the usage event reported next.
+    int GetState() const { return m_nState; }
+    void SetState(int nState) { m_nState = nState; }
 
     // Asks the web service for the download addresses and the payload check; blocks for at most the
-    // query's time-out. Returns true when they came from the service.
-    bool QueryAddresses();
+    // query's time-out. The defaults are taken when the service does not give them (AddressQueryError
+    // says why).
+    void QueryAddresses();
     // The same on a thread of its own, so the wizard's window is built meanwhile.
     static void StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession);
     // What the query gave, once it has ended (these wait for it).
     const CUrlBuffer& OnlineUrl() const;
     const CUrlBuffer& OfflineUrl() const;
     const TPayloadCheck& PayloadCheck() const;
+    // Why the addresses are the defaults; no error when they came from the service.
+    const CStepError& AddressQueryError() const;
 
     // The run's install log; workers open it (once) when a run starts.
-    CInstallLog& Log() { return m_log; }
+    const CInstallLog& Log() const { return m_log; }
     // Opens the log at pszPath (null: the default name) unless it is open already; false on failure.
-    bool OpenLog(LPCWSTR pszPath = nullptr);
+    [[nodiscard]] bool OpenLog(LPCWSTR pszPath = nullptr);
     // How the last run ended (EInstallOutcome).
-    std::atomic<int>& Outcome() { return m_nOutcome; }
+    int GetOutcome() const { return m_nOutcome; }
+    void SetOutcome(EInstallOutcome outcome) { m_nOutcome = outcome; }
 
     // Set before any worker starts: no window will attach, so downloads run without one and the
     // outcome report is sent on the worker's own thread before the run ends.
@@ -60,7 +68,7 @@ public:
     void DetachWindow();
     // Waits at most dwTimeoutMs for the installation runs still going (they end soon once detached), so
     // they can clean up before the process ends; false when one is still running.
-    bool WaitForRuns(DWORD dwTimeoutMs);
+    [[nodiscard]] bool WaitForRuns(DWORD dwTimeoutMs);
     bool Post(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Progress updates collapse into one queued message carrying the latest value.
@@ -72,7 +80,7 @@ public:
     // The setup run a worker is running, so DetachWindow can end it; null when none.
     void SetActiveSetup(CSetupRunner* pRunner);
     // Runs record unless the wizard has been detached; false when it has (record did not run).
-    bool RecordUnlessDetached(const std::function<void()>& record);
+    [[nodiscard]] bool RecordUnlessDetached(const std::function<void()>& record);
 
     // An installation run holds one of these while it runs (see WaitForRuns).
     class CRunScope {
@@ -98,6 +106,7 @@ private:
     std::promise<void> m_addressesKnown;
     std::shared_future<void> m_addressesReady = m_addressesKnown.get_future().share();
     TPayloadCheck m_payloadCheck;
+    CStepError m_queryError;
     CInstallLog m_log;
     std::atomic<int> m_nOutcome{INSTALL_OUTCOME_DONE};
     std::atomic<bool> m_bUnattended{false};

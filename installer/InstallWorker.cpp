@@ -29,7 +29,7 @@ bool FromAcceptedPublisher(CInstallSession& session, const CPathBuffer& target, 
     CSetupSignature signature(pins);
     const bool bRuns = signature.Check(target.Get(), heldFile.Get());
     if (!bRuns) {
-        session.Outcome() = INSTALL_OUTCOME_VERIFY_FAILED;
+        session.SetOutcome(INSTALL_OUTCOME_VERIFY_FAILED);
         session.Log().Write("run: FAILED, the setup program is not from an accepted publisher: %s",
                             signature.Describe().c_str());
     } else {
@@ -53,24 +53,33 @@ void CInstallWorker::StartReport(InstallSessionPtr pSession)
 
 void CInstallWorker::Report(CInstallSession& session)
 {
-    const bool bSent = CUsageReport(session.GetConfig()).ReportUsage(session.State());
-    session.Log().Write("report: usage event for state %d %s", session.State().load(), bSent ? "sent" : "not sent");
+    CStepError error;
+    const bool bSent = CUsageReport(session.GetConfig()).ReportUsage([&session] { return session.GetState(); }, &error);
+    session.Log().Write("report: usage event for state %d %s%s%s", session.GetState(), bSent ? "sent" : "not sent",
+                        bSent ? "" : ": ", bSent ? "" : error.Describe().c_str());
 }
 
 void CInstallWorker::Run()
 {
     const CInstallSession::CRunScope running(*m_pSession);
-    m_pSession->OpenLog();
-    CInstallLog& log = m_pSession->Log();
+    // Without a log the run still goes on: the log is for support, not a condition of installing.
+    if (!m_pSession->OpenLog()) m_pSession->Log().Write("run: the install log cannot be written");
+    const CInstallLog& log = m_pSession->Log();
     const TPayloadCheck& check = m_pSession->PayloadCheck();
+    const CStepError& queryError = m_pSession->AddressQueryError();
+    if (queryError.IsError()) {
+        log.Write("query: addresses are the defaults (%s)", queryError.Describe().c_str());
+    } else {
+        log.Write("query: addresses from the service");
+    }
     log.Write("run: started; setup program %s", WideToUtf8(m_pSession->OnlineUrl().Get()).c_str());
     log.Write(
         "run: %s",
         check.bVerify
             ? ("expecting " + std::to_string(check.nSize) + " bytes, sha256 " + CSha256::ToHex(check.digest)).c_str()
             : "the address record names no size and digest");
-    m_pSession->State() = INSTALL_STATE_DOWNLOADFAIL;
-    m_pSession->Outcome() = INSTALL_OUTCOME_DOWNLOAD_FAILED;
+    m_pSession->SetState(INSTALL_STATE_DOWNLOADFAIL);
+    m_pSession->SetOutcome(INSTALL_OUTCOME_DOWNLOAD_FAILED);
     CSecureFolder downloadDir;
     CSecureFolder runDir;
     CPathBuffer target;
@@ -101,11 +110,11 @@ bool CInstallWorker::Download(const CPathBuffer& target, CHeldFile& heldFile)
         download.Download(m_pSession->OnlineUrl().Get(), target.Get(), &progress, &m_pSession->PayloadCheck());
     m_pSession->SetActiveDownload(nullptr);
     if (download.VerificationFailed()) {
-        m_pSession->Outcome() = INSTALL_OUTCOME_VERIFY_FAILED;
+        m_pSession->SetOutcome(INSTALL_OUTCOME_VERIFY_FAILED);
         m_pSession->Log().Write("run: FAILED, the downloaded setup program is not the one the service named");
     } else if (!bOk) {
         m_pSession->Log().Write("run: FAILED, the setup program could not be downloaded (%s, HTTP %ld)",
-                                curl_easy_strerror(download.GetResult()), download.GetHttpStatus());
+                                download.GetError().Describe().c_str(), download.GetHttpStatus());
     }
     if (bOk) heldFile = download.TakeHeldFile();
     return bOk && heldFile.IsValid();
@@ -113,9 +122,9 @@ bool CInstallWorker::Download(const CPathBuffer& target, CHeldFile& heldFile)
 
 bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
 {
-    CInstallLog& log = m_pSession->Log();
-    m_pSession->State() = INSTALL_STATE_DOWNLOADSUC;
-    m_pSession->Outcome() = INSTALL_OUTCOME_SETUP_FAILED;
+    const CInstallLog& log = m_pSession->Log();
+    m_pSession->SetState(INSTALL_STATE_DOWNLOADSUC);
+    m_pSession->SetOutcome(INSTALL_OUTCOME_SETUP_FAILED);
     CPathBuffer installDir;
     if (!CInstallLocation::DefaultInstallDir(installDir) ||
         (!m_folderText.IsEmpty() && !CInstallLocation::InstallDirFromText(m_folderText.Get(), installDir))) {
@@ -143,7 +152,7 @@ bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
               runner.Cancelled() ? " (ended because the installer is closing)" : "");
     log.WriteBlock("setup: output", runner.GetOutput());
     if (!bOk) {
-        log.Write("run: FAILED, the setup program did not succeed");
+        log.Write("run: FAILED, the setup program did not succeed (%s)", runner.GetError().Describe().c_str());
         return false;
     }
     return RecordSettings(installDir);
@@ -151,8 +160,8 @@ bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
 
 bool CInstallWorker::RecordSettings(const CPathBuffer& installDir)
 {
-    CInstallLog& log = m_pSession->Log();
-    bool bPathWritten = false;
+    const CInstallLog& log = m_pSession->Log();
+    LSTATUS nPathError = ERROR_SUCCESS;
     const bool bRecorded = m_pSession->RecordUnlessDetached([&] {
         std::string strWhy;
         if (CInstallLocation::WriteSettingsIni(::GetSystemDefaultLangID(), strWhy)) {
@@ -160,25 +169,37 @@ bool CInstallWorker::RecordSettings(const CPathBuffer& installDir)
         } else {
             log.Write("settings: language not written: %s", strWhy.c_str());
         }
-        bPathWritten = CInstallLocation::WriteInstallPath(installDir.Get());
+        if (!CInstallLocation::WriteInstallPath(installDir.Get(), HKEY_LOCAL_MACHINE, &nPathError) &&
+            nPathError == ERROR_SUCCESS)
+            nPathError = ERROR_GEN_FAILURE;
     });
     if (!bRecorded) {
         log.Write("run: FAILED, the installer closed before the settings were recorded");
         return false;
     }
-    log.Write("settings: installation folder %s %s", WideToUtf8(installDir.Get()).c_str(),
-              bPathWritten ? "recorded" : "not recorded (the product's registry key does not exist)");
+    // The setup program makes the product's key; without it there is nothing to record the folder in,
+    // and the run still counts as done. Any other failure is the registry's, and the log names it.
+    const std::string strFolder = WideToUtf8(installDir.Get());
+    if (nPathError == ERROR_SUCCESS) {
+        log.Write("settings: installation folder %s recorded", strFolder.c_str());
+    } else if (nPathError == ERROR_FILE_NOT_FOUND) {
+        log.Write("settings: installation folder %s not recorded (the product's registry key does not exist)",
+                  strFolder.c_str());
+    } else {
+        log.Write("settings: installation folder %s not recorded: FAILED, %s", strFolder.c_str(),
+                  CStepError::Win32(static_cast<DWORD>(nPathError)).Describe().c_str());
+    }
     m_pSession->SetInstallDir(installDir.Get());
-    m_pSession->State() = INSTALL_STATE_DONE;
-    m_pSession->Outcome() = INSTALL_OUTCOME_DONE;
+    m_pSession->SetState(INSTALL_STATE_DONE);
+    m_pSession->SetOutcome(INSTALL_OUTCOME_DONE);
     m_pSession->Post(CInstallSession::WM_INSTALL_FINISHED, 1);
     return true;
 }
 
 void CInstallWorker::Finish(bool bDone)
 {
-    m_pSession->Log().Write("run: %s (outcome %d)", bDone ? "done" : "failed", m_pSession->Outcome().load());
-    if (m_pSession->State() == INSTALL_STATE_USERABORT) {
+    m_pSession->Log().Write("run: %s (outcome %d)", bDone ? "done" : "failed", m_pSession->GetOutcome());
+    if (m_pSession->GetState() == INSTALL_STATE_USERABORT) {
         // The wizard reported the abort before it cancelled this run; a second report would count it twice.
         m_pSession->Log().Write("run: ended by the user; the abort is reported already");
     } else if (m_pSession->IsUnattended()) {

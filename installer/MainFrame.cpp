@@ -23,11 +23,6 @@ constexpr wchar_t kLicencePath[] = L"/cn/license-agreement.html";
 constexpr DWORD kRunEndWaitMs = 10000;
 constexpr wchar_t kFolderDialogTitle[] = L"从下面选文件夹目录:";
 
-// Frees a shell item list when it goes.
-struct CoTaskMemDeleter {
-    void operator()(void* p) const { ::CoTaskMemFree(p); }
-};
-
 constexpr wchar_t kProductFile[] = L"Tarnwick.exe";
 
 // Writes to the install log what was opened for the user and how; a hostile address's control
@@ -39,7 +34,8 @@ void LogLaunch(CInstallSession& session, const char* pszWhat, LPCWSTR pszTarget,
     for (char& ch : strTarget) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
     }
-    session.OpenLog();
+    // A launch happens whether or not a log can be written.
+    static_cast<void>(session.OpenLog());
     session.Log().Write("launch: %s \"%s\": %s", pszWhat, strTarget.c_str(), result.Describe().c_str());
 }
 
@@ -54,7 +50,8 @@ CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInS
 CMainFrame::~CMainFrame()
 {
     m_pSession->DetachWindow();
-    m_pSession->WaitForRuns(kRunEndWaitMs);
+    if (!m_pSession->WaitForRuns(kRunEndWaitMs))
+        m_pSession->Log().Write("close: a run was still going %lu ms after the wizard closed", kRunEndWaitMs);
     // A worker still running keeps using libcurl; the process ends soon anyway.
     if (m_pSession.use_count() == 1) curl_global_cleanup();
 }
@@ -113,7 +110,8 @@ void CMainFrame::StartInstallFrom(LPCTSTR pstrPage)
     if (pShow == nullptr) return;
     pShow->SetVisible(true);
     SetProgress(0);
-    m_pSession->OpenLog();
+    // The run goes on without a log; the worker notes the failure once more where it can.
+    static_cast<void>(m_pSession->OpenLog());
     LogPageShown(L"page_install");
     StartInstallThread();
 }
@@ -181,7 +179,10 @@ void CMainFrame::StartReportThread()
 void CMainFrame::ReportAbort()
 {
     SetInstallState(INSTALL_STATE_USERABORT);
-    CUsageReport(m_pSession->GetConfig()).ReportUsage(m_pSession->State());
+    CStepError error;
+    const bool bSent = CUsageReport(m_pSession->GetConfig()).ReportUsage([this] { return GetInstallState(); }, &error);
+    // The wizard is closing: the log, when a run opened one, is all that can tell of a lost report.
+    if (!bSent) m_pSession->Log().Write("report: the abort was not sent: %s", error.Describe().c_str());
 }
 
 void CMainFrame::OnInstallFinished(bool bDone)
@@ -220,8 +221,8 @@ void CMainFrame::ChooseInstallFolder()
     info.pszDisplayName = szFolder;
     info.lpszTitle = sTitle.GetData();
     info.ulFlags = BIF_RETURNFSANCESTORS;
-    const std::unique_ptr<ITEMIDLIST, CoTaskMemDeleter> pItem(::SHBrowseForFolderW(&info));
-    if (pItem == nullptr || !::SHGetPathFromIDListW(pItem.get(), szFolder)) return;
+    const CCoTaskMemory<PIDLIST_ABSOLUTE> pItem(::SHBrowseForFolderW(&info));
+    if (!pItem || !::SHGetPathFromIDListW(pItem.Get(), szFolder)) return;
     CControlUI* pEdit = m_pm.FindControl(L"edit_Installdir");
     if (pEdit == nullptr) return;
     CPathBuffer installDir;

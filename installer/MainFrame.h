@@ -16,8 +16,8 @@ public:
     // Detaches the workers, which may still run.
     ~CMainFrame() override;
 
-    int GetInstallState() const { return m_pSession->State(); }
-    void SetInstallState(int nState) { m_pSession->State() = nState; }
+    int GetInstallState() const { return m_pSession->GetState(); }
+    void SetInstallState(int nState) { m_pSession->SetState(nState); }
     // What the wizard shares with the worker threads it starts.
     const InstallSessionPtr& GetSession() const { return m_pSession; }
 

@@ -99,7 +99,8 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
     m_nTotal = -1;
     m_strValidator.clear();
     m_nAttempts = 0;
-    m_bVerificationFailed = m_bWriteFailed = m_bPartDropped = false;
+    m_bVerificationFailed = m_bWriteFailed = m_bPartDropped = m_bCallbackFailed = false;
+    m_dwError = ERROR_SUCCESS;
     m_digest = {};
 
     if (m_bCancelled) {
@@ -117,8 +118,9 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
     if (!CreateNewFile(pszTargetFile)) return false;
     Log("download: %s -> %s", szUrl, WideToUtf8(pszTargetFile).c_str());
 
-    const bool bComplete = TransferWithRetries(szUrl) && Verify() && HoldCompleteFile();
-    if (m_nReached >= 0 && m_nReached != m_nShown) Show(m_nReached);
+    const bool bTransferred = TransferWithRetries(szUrl);
+    ShowLastProgress();
+    const bool bComplete = bTransferred && !m_bCallbackFailed && Verify() && HoldCompleteFile();
     if (!bComplete) DeleteFailedFile();
     return bComplete;
 }
@@ -129,10 +131,12 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
     SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR> pRules;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, pRules.Put(),
                                                                 nullptr)) {
-        Log("download: cannot make the access rules of %s (error %lu)", strName.c_str(), ::GetLastError());
+        FailedWith(::GetLastError());
+        Log("download: cannot make the access rules of %s (error %lu)", strName.c_str(), m_dwError);
         return false;
     }
     SECURITY_ATTRIBUTES security = {sizeof(security), pRules.Get(), FALSE};
+    // Each failure below also notes its error for the step's result.
     // CREATE_NEW never opens what is there already, and a link at the name is not followed. This open
     // refuses renames and deletes from the first moment on; it has to share writing with the writing
     // open made next.
@@ -140,6 +144,7 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!m_hNoDelete) {
         const DWORD dwError = ::GetLastError();
+        FailedWith(dwError);
         if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) {
             Log("download: cannot create %s: a file, link or folder of that name exists already", strName.c_str());
         } else {
@@ -151,7 +156,8 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
     // and whatever was written and closed in between is cut away.
     m_hWrite.Reset(::ReOpenFile(m_hNoDelete.Get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!m_hWrite) {
-        Log("download: cannot write %s (error %lu); someone else has it open", strName.c_str(), ::GetLastError());
+        FailedWith(::GetLastError());
+        Log("download: cannot write %s (error %lu); someone else has it open", strName.c_str(), m_dwError);
         DeleteFailedFile();
         return false;
     }
@@ -167,15 +173,17 @@ bool CPackageDownload::HoldCompleteFile()
     // Only a successful flush has put every byte on the disk.
     if (!::FlushFileBuffers(m_hWrite.Get())) {
         m_bWriteFailed = true;
-        Log("download: flushing the file failed (error %lu)", ::GetLastError());
+        FailedWith(::GetLastError());
+        Log("download: flushing the file failed (error %lu)", m_dwError);
         return false;
     }
     // No open that refuses writers can exist next to the writing one, so it goes first.
     m_hWrite.Reset();
     SkinUI::CFileHandle hNoWrite(::ReOpenFile(m_hNoDelete.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!hNoWrite) {
+        FailedWith(::GetLastError());
         Log("download: cannot hold the file against writers (error %lu); someone else opened it for writing",
-            ::GetLastError());
+            m_dwError);
         return false;
     }
     m_heldFile = CHeldFile(std::move(m_hNoDelete), std::move(hNoWrite));
@@ -226,7 +234,7 @@ bool CPackageDownload::ShouldRetry(curl_off_t nHadBefore) const
     // A restart from zero also counts as data having arrived.
     const bool bDataArrived = m_nHave != nHadBefore || (m_nBase == 0 && nHadBefore > 0);
     const bool bWorthAnother = m_bPartDropped || (bDataArrived && IsBrokenTransfer(m_result));
-    return bWorthAnother && !m_bCancelled && !m_bVerificationFailed && !m_bWriteFailed;
+    return bWorthAnother && !m_bCancelled && !m_bVerificationFailed && !m_bWriteFailed && !m_bCallbackFailed;
 }
 
 bool CPackageDownload::PauseBeforeAttempt(int nAttempt)
@@ -298,9 +306,40 @@ bool CPackageDownload::Transfer(const char* pszUrl)
     return m_result == CURLE_OK;
 }
 
-size_t CPackageDownload::WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient)
+size_t CPackageDownload::WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient) noexcept
 {
-    return static_cast<CPackageDownload*>(pClient)->OnData(pData, nSize * nCount);
+    auto* const pThis = static_cast<CPackageDownload*>(pClient);
+    try {
+        return pThis->OnData(pData, nSize * nCount);
+    } catch (...) {
+        // Returning less than given ends the transfer with an error.
+        pThis->CallbackFailed();
+        return 0;
+    }
+}
+
+void CPackageDownload::FailedWith(DWORD dwError)
+{
+    if (m_dwError == ERROR_SUCCESS) m_dwError = dwError != ERROR_SUCCESS ? dwError : ERROR_GEN_FAILURE;
+}
+
+void CPackageDownload::CallbackFailed()
+{
+    m_bCallbackFailed = true;
+    // The log may be what threw; it is asked once more, and what it throws now is dropped.
+    try {
+        Log("download: FAILED, an error inside the transfer ended it");
+    } catch (...) {
+    }
+}
+
+CStepError CPackageDownload::GetError() const
+{
+    if (m_dwError != ERROR_SUCCESS) return CStepError::Win32(m_dwError);
+    if (m_bVerificationFailed) return CStepError::Refused("the file does not match its address record");
+    if (m_bCallbackFailed) return CStepError::Refused("an error inside the transfer ended it");
+    if (m_result != CURLE_OK) return CStepError::Curl(m_result);
+    return m_heldFile.IsValid() ? CStepError() : CStepError::Refused("no file was downloaded");
 }
 
 size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
@@ -324,6 +363,7 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
     if (!::WriteFile(m_hWrite.Get(), pData, static_cast<DWORD>(nBytes), &dwWritten, nullptr) || dwWritten != nBytes ||
         !m_hash.Update(pData, nBytes)) {
         m_bWriteFailed = true;
+        FailedWith(::GetLastError());
         Log("download: writing the file failed at %" PRId64 " bytes", static_cast<int64_t>(m_nHave));
         return 0;
     }
@@ -404,7 +444,8 @@ bool CPackageDownload::StartOver()
                      m_hash.Start();
     if (!bOk) {
         m_bWriteFailed = true;
-        Log("download: the file cannot be emptied (error %lu)", ::GetLastError());
+        FailedWith(::GetLastError());
+        Log("download: the file cannot be emptied (error %lu)", m_dwError);
     }
     return bOk;
 }
@@ -434,14 +475,19 @@ bool CPackageDownload::Verify()
 }
 
 int CPackageDownload::DownloadProgressCallback(void* pClient, curl_off_t nTotal, curl_off_t nNow, curl_off_t,
-                                               curl_off_t)
+                                               curl_off_t) noexcept
 {
     auto* const pThis = static_cast<CPackageDownload*>(pClient);
     if (pThis->m_bCancelled) return 1;  // non-zero aborts the transfer
     // Until the first data shows whether the range was honoured, the totals may be either kind; those of
     // a dropped part count for nothing.
     if ((pThis->m_nBase > 0 && !pThis->m_bAnswerSeen) || pThis->m_bPartDropped) return 0;
-    if (nTotal > 0) pThis->OnProgress(pThis->m_nBase + nTotal, pThis->m_nBase + nNow);
+    try {
+        if (nTotal > 0) pThis->OnProgress(pThis->m_nBase + nTotal, pThis->m_nBase + nNow);
+    } catch (...) {
+        pThis->CallbackFailed();
+        return 1;
+    }
     return 0;
 }
 
@@ -455,6 +501,16 @@ void CPackageDownload::OnProgress(curl_off_t nTotal, curl_off_t nNow)
     // The bar cannot show more than the screen refreshes; the last value is shown when the transfer ends.
     if (m_nShown >= 0 && Clock::now() - m_tShown < kMinUpdateInterval) return;
     Show(nPercent);
+}
+
+void CPackageDownload::ShowLastProgress() noexcept
+{
+    if (m_bCallbackFailed || m_nReached < 0 || m_nReached == m_nShown) return;
+    try {
+        Show(m_nReached);
+    } catch (...) {
+        CallbackFailed();
+    }
 }
 
 void CPackageDownload::Show(int nPercent)

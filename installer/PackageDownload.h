@@ -3,6 +3,7 @@
 
 #include "ServiceConfig.h"
 #include "Sha256.h"
+#include "StepError.h"
 
 #include "base/Handles.h"
 
@@ -82,19 +83,23 @@ public:
     CPackageDownload& operator=(const CPackageDownload&) = delete;
 
     // Blocks until the file is complete or the download has failed; true when the file is complete.
-    // pProgress may be null.
-    bool Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownloadProgress* pProgress,
-                  const TPayloadCheck* pCheck = nullptr);
+    // pProgress may be null. An exception thrown by pProgress ends the download as failed; it never
+    // crosses libcurl.
+    [[nodiscard]] bool Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownloadProgress* pProgress,
+                                const TPayloadCheck* pCheck = nullptr);
     // The file of the last complete download, still held; an empty holder after a failure or a take.
     CHeldFile TakeHeldFile() { return std::move(m_heldFile); }
     // Steps, retries and the check go to this log (may be null); set before Download.
-    void SetLog(CInstallLog* pLog) { m_pLog = pLog; }
+    void SetLog(const CInstallLog* pLog) { m_pLog = pLog; }
     // From any thread: a running download ends soon as failed, and so does every later one.
     void Cancel() { m_bCancelled = true; }
 
     // Outcome of the last download, for the install log.
     CURLcode GetResult() const { return m_result; }
     long GetHttpStatus() const { return m_nHttpStatus; }
+    // Why the last download failed: the system's error of a file step, libcurl's error of the transfer,
+    // or a file that did not match its check; no error after a complete download.
+    CStepError GetError() const;
     // True when the file arrived but did not match the payload check (or outgrew its size).
     bool VerificationFailed() const { return m_bVerificationFailed; }
     // Requests made by the last download, resumptions included.
@@ -110,8 +115,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    static int DownloadProgressCallback(void* pClient, curl_off_t nTotal, curl_off_t nNow, curl_off_t, curl_off_t);
-    static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient);
+    // libcurl's callbacks; whatever they throw is caught inside and ends the transfer.
+    static int DownloadProgressCallback(void* pClient, curl_off_t nTotal, curl_off_t nNow, curl_off_t,
+                                        curl_off_t) noexcept;
+    static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient) noexcept;
+    // Notes the system's error of a failed file step (the first one counts).
+    void FailedWith(DWORD dwError);
+    // Notes an exception caught in a callback.
+    void CallbackFailed();
     // Creates the file new and opens it for writing; false (logged) when anything is at the name.
     bool CreateNewFile(LPCWSTR pszTargetFile);
     // Flushes and closes the writing open and holds the file for reading; false when that fails.
@@ -137,6 +148,8 @@ private:
     bool StartOver();
     bool Verify();
     void OnProgress(curl_off_t nTotal, curl_off_t nNow);
+    // The last value reached, when it was not shown yet (the bar must end where the transfer did).
+    void ShowLastProgress() noexcept;
     void Show(int nPercent);
     template <typename... TArgs>
     void Log(const char* pszFormat, TArgs... args) const;
@@ -144,7 +157,7 @@ private:
     const TServiceConfig m_config;
     std::atomic<bool> m_bCancelled{false};
     IDownloadProgress* m_pProgress = nullptr;
-    CInstallLog* m_pLog = nullptr;
+    const CInstallLog* m_pLog = nullptr;
     TPayloadCheck m_check;
     SkinUI::CFileHandle m_hNoDelete;  // made with the file; also deletes it after a failure
     SkinUI::CFileHandle m_hWrite;     // the only writer while the transfer runs
@@ -160,6 +173,8 @@ private:
     bool m_bPartDropped = false;  // the running attempt's part did not continue the file
     bool m_bVerificationFailed = false;
     bool m_bWriteFailed = false;
+    bool m_bCallbackFailed = false;   // a callback threw; the transfer was ended
+    DWORD m_dwError = ERROR_SUCCESS;  // the system's error of the file step that failed
     int m_nAttempts = 0;
     int m_nShown = -1;    // last value given to m_pProgress, -1 for none
     int m_nReached = -1;  // last value computed, -1 for none

@@ -179,7 +179,7 @@ bool CQuietInstall::RunFromCommandLine(LPCWSTR pszCommandLine, int& nExitCode)
     std::wstring strError;
     if (!ParseSwitches(pszArguments, options, strError)) {
         ShowError(strError + L"\n" + kUsage);
-        nExitCode = kExitBadSwitches;
+        nExitCode = INSTALL_OUTCOME_BAD_SWITCHES;
         return true;
     }
     nExitCode = Run(options);
@@ -222,16 +222,15 @@ int CQuietInstall::Run(const TQuietOptions& options)
     if (!pSession->OpenLog(options.strLog.empty() ? nullptr : options.strLog.c_str())) {
         ShowError(L"The install log cannot be written: " +
                   (options.strLog.empty() ? pSession->Log().DefaultPath() : options.strLog));
-        if (!options.strLog.empty()) return kExitBadSwitches;
+        if (!options.strLog.empty()) return INSTALL_OUTCOME_BAD_SWITCHES;
     }
     pSession->Log().Write("unattended run: folder \"%s\"", WideToUtf8(options.strDir.c_str()).c_str());
-    const bool bFromService = pSession->QueryAddresses();
-    pSession->Log().Write("query: addresses %s", bFromService ? "from the service" : "are the defaults");
+    pSession->QueryAddresses();
     CInstallWorker::Report(*pSession);
     CPathBuffer folderText;
     if (!folderText.Assign(options.strDir.c_str())) folderText.Clear();
     CInstallWorker(pSession, folderText).Run();
-    const int nOutcome = pSession->Outcome();
+    const int nOutcome = pSession->GetOutcome();
     curl_global_cleanup();
     return nOutcome;
 }
@@ -240,12 +239,11 @@ void CQuietInstall::ShowError(const std::wstring& strMessage)
 {
     if (WriteStdError(strMessage)) return;
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const SkinUI::CKernelHandle hConsole(
+        const SkinUI::CFileHandle hConsole(
             ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         DWORD dwWritten = 0;
-        if (hConsole.Get() != INVALID_HANDLE_VALUE &&
-            ::WriteConsoleW(hConsole.Get(), strMessage.c_str(), static_cast<DWORD>(strMessage.size()), &dwWritten,
-                            nullptr))
+        if (hConsole && ::WriteConsoleW(hConsole.Get(), strMessage.c_str(), static_cast<DWORD>(strMessage.size()),
+                                        &dwWritten, nullptr))
             return;
     }
     ::MessageBoxW(nullptr, strMessage.c_str(), L"Vexmora Setup", MB_OK | MB_ICONERROR);

@@ -24,13 +24,6 @@ constexpr size_t kFreshNameBytes = 8;
 using CLocalDescriptor = SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR>;
 using CLocalText = SkinUI::CLocalMemory<LPWSTR>;
 
-struct TFindTraits {
-    using Handle = HANDLE;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { ::FindClose(h); }
-};
-using CFindHandle = SkinUI::CUniqueHandle<TFindTraits>;
-
 CLocalDescriptor ProtectedDescriptor()
 {
     CLocalDescriptor descriptor;
@@ -149,7 +142,7 @@ ESafety JudgeSecurity(HANDLE hFolder, std::string* pstrRead = nullptr)
 bool DeleteContents(const std::wstring& strFolder)
 {
     WIN32_FIND_DATAW data;
-    const CFindHandle hFind(
+    const SkinUI::CFindHandle hFind(
         ::FindFirstFileExW((strFolder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
     if (!hFind) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     bool bAll = true;

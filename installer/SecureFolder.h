@@ -25,13 +25,13 @@ public:
 
     // Opens the folder at pszPath, creating it protected when bCreate and it does not exist, and makes it
     // safe. False, with the reason in strWhy, when it cannot be made safe.
-    bool Open(LPCWSTR pszPath, bool bCreate, std::string& strWhy);
+    [[nodiscard]] bool Open(LPCWSTR pszPath, bool bCreate, std::string& strWhy);
     // Creates a new protected subfolder whose random name starts with pszPrefix and did not exist before,
     // and opens it held. False, with the reason in strWhy, when none can be made.
-    bool CreateFreshSubfolder(LPCWSTR pszPrefix, CSecureFolder& subfolder, std::string& strWhy) const;
+    [[nodiscard]] bool CreateFreshSubfolder(LPCWSTR pszPrefix, CSecureFolder& subfolder, std::string& strWhy) const;
     // Deletes what the folder holds and the folder itself, without following any link inside, and lets
     // it go; false when something could not be deleted (it stays held no longer either way).
-    bool Remove();
+    [[nodiscard]] bool Remove();
     // Lets the folder go.
     void Close() { m_hFolder.Reset(); }
 

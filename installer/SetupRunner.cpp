@@ -124,16 +124,36 @@ int CSetupRunner::RunSetupProgram(const SetupRunInfo* pInfo)
     m_bTimedOut = false;
     m_bLeftProcessRunning = false;
     m_dwProcessId = 0;
-    if (pInfo == nullptr) return 0;
+    m_dwError = ERROR_SUCCESS;
+    m_bThrew = false;
+    if (pInfo == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     int nResult = 0;
     try {
         nResult = Run(*pInfo);
     } catch (...) {
+        m_bThrew = true;
         nResult = 0;
     }
     // Closing the job ends whatever of it is still running, on every path.
     CloseJob();
     return nResult;
+}
+
+CStepError CSetupRunner::GetError() const
+{
+    if (m_dwError != ERROR_SUCCESS) return CStepError::Win32(m_dwError);
+    return m_bThrew ? CStepError::Refused("an error inside the installer ended the run") : CStepError();
+}
+
+int CSetupRunner::FailWith(DWORD dwError)
+{
+    if (m_dwError == ERROR_SUCCESS) m_dwError = dwError != ERROR_SUCCESS ? dwError : ERROR_GEN_FAILURE;
+    return 0;
+}
+
+int CSetupRunner::FailWithLastError()
+{
+    return FailWith(::GetLastError());
 }
 
 void CSetupRunner::Cancel()
@@ -150,7 +170,7 @@ int CSetupRunner::Run(const SetupRunInfo& info)
     CStackString<MAX_PATH> workDir;
     if (!commandLine.Assign(info.szFile.Get()) || !commandLine.Append(L" ") ||
         !commandLine.Append(info.szParameters.Get()) || !ProgramFolder(info.szFile.Get(), workDir))
-        return 0;
+        return FailWith(ERROR_FILENAME_EXCED_RANGE);
 
     // Neither end is inheritable when made; the write end is only from just before the program starts
     // until it is closed right after, and the program's inherit list names it alone.
@@ -158,9 +178,10 @@ int CSetupRunner::Run(const SetupRunInfo& info)
     SkinUI::CKernelHandle hWrite;
     if (!::CreatePipe(hRead.Put(), hWrite.Put(), nullptr, kPipeBufferSize) ||
         !::SetHandleInformation(hWrite.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
-        return 0;
+        return FailWithLastError();
     const CInheritOnly inheritOnly(hWrite.Get());
-    if (!inheritOnly.IsReady() || !OpenJob()) return 0;
+    if (!inheritOnly.IsReady()) return FailWithLastError();
+    if (!OpenJob()) return FailWith(m_bCancelled ? ERROR_CANCELLED : ::GetLastError());
 
     STARTUPINFOEXW si = {};
     si.StartupInfo.cb = sizeof(si);
@@ -174,12 +195,13 @@ int CSetupRunner::Run(const SetupRunInfo& info)
     if (!::CreateProcessW(nullptr, commandLine.Buffer(), nullptr, nullptr, TRUE,
                           CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, workDir.Get(),
                           &si.StartupInfo, &pi))
-        return 0;
+        return FailWithLastError();
     const CChildProcess child(pi);
     m_dwProcessId = pi.dwProcessId;
     // Once the job holds the only write ends, the pipe breaks when the job is done.
     hWrite.Reset();
-    if (!StartInJob(child.Process(), child.Thread())) return 0;
+    if (!StartInJob(child.Process(), child.Thread()))
+        return FailWith(m_bCancelled ? ERROR_CANCELLED : ::GetLastError());
     if (m_onStarted) m_onStarted();
 
     const int nResult = Supervise(child.Process(), hRead.Get(), info.dwTimeout);
@@ -237,13 +259,13 @@ int CSetupRunner::Supervise(HANDLE hProcess, HANDLE hRead, DWORD dwTimeout)
         if (bPipeOpen) bPipeOpen = ReadPipe(hRead, bGotData);
         if (m_bCancelled) {
             EndJob(ERROR_CANCELLED, bJobEmpty);
-            return 0;
+            return FailWith(ERROR_CANCELLED);
         }
         const bool bProgramEnded = ::WaitForSingleObject(hProcess, 0) == WAIT_OBJECT_0;
         if (bProgramEnded) {
             if (!::GetExitCodeProcess(hProcess, &m_dwExitCode) || m_dwExitCode != 0) {
                 EndJob(ERROR_INSTALL_FAILURE, bJobEmpty);
-                return 0;
+                return FailWith(ERROR_INSTALL_FAILURE);
             }
             if (bJobEmpty) return 1;
         }
@@ -252,7 +274,7 @@ int CSetupRunner::Supervise(HANDLE hProcess, HANDLE hRead, DWORD dwTimeout)
             m_bTimedOut = true;
             m_bLeftProcessRunning = bProgramEnded;
             EndJob(ERROR_TIMEOUT, bJobEmpty);
-            return 0;
+            return FailWith(ERROR_TIMEOUT);
         }
         const DWORD dwWait = bGotData ? 0 : bPipeOpen ? std::min(kPollMs, dwLeft) : dwLeft;
         if (bJobEmpty) {

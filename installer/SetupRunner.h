@@ -2,6 +2,7 @@
 #pragma once
 
 #include "StackString.h"
+#include "StepError.h"
 #include "base/Handles.h"
 
 #include <atomic>
@@ -40,7 +41,8 @@ public:
     // a separator, so the last parameter ends with the separator and the closing quote). False when a
     // text does not fit its 260-unit buffer, holds a double quote or a control character, or the program
     // path names no folder; info is then unusable.
-    static bool BuildSetupRunInfo(LPCWSTR pszProgram, LPCWSTR pszInstallDir, DWORD dwTimeout, SetupRunInfo& info);
+    [[nodiscard]] static bool BuildSetupRunInfo(LPCWSTR pszProgram, LPCWSTR pszInstallDir, DWORD dwTimeout,
+                                                SetupRunInfo& info);
 
     CSetupRunner() = default;
     CSetupRunner(const CSetupRunner&) = delete;
@@ -48,7 +50,7 @@ public:
 
     // 1 when the installation counts as done, 0 otherwise (no record, no pipe, no job, no process, a
     // failure exit code, the time limit reached, cancelled).
-    int RunSetupProgram(const SetupRunInfo* pInfo);
+    [[nodiscard]] int RunSetupProgram(const SetupRunInfo* pInfo);
 
     // Callable from any thread: ends the running program and every process it started at once, or keeps
     // a program not started yet from starting. RunSetupProgram then returns 0 soon, and this runner
@@ -71,6 +73,10 @@ public:
     bool LeftProcessRunning() const { return m_bLeftProcessRunning; }
     // The process id of the last program started, 0 when none was.
     DWORD GetProcessId() const { return m_dwProcessId; }
+    // Why the last run did not count as done: the system's error of the call that failed, or
+    // ERROR_INSTALL_FAILURE (an exit code other than 0), ERROR_TIMEOUT (the time limit) or ERROR_CANCELLED;
+    // no error after a run that counted as done.
+    CStepError GetError() const;
 
     static constexpr size_t kMaxKeptOutput = 4 * 1024 * 1024;
 
@@ -92,6 +98,10 @@ private:
     // is closed and it is empty).
     bool ReadPipe(HANDLE hRead, bool& bGotData);
     void KeepOutput(const char* pData, DWORD dwBytes);
+    // Notes the error that ends the run (the first one counts) and returns 0, the failed outcome.
+    int FailWith(DWORD dwError);
+    // FailWith the calling thread's last error.
+    int FailWithLastError();
 
     std::function<void()> m_onStarted;
     std::string m_strOutput;
@@ -99,6 +109,8 @@ private:
     bool m_bTimedOut = false;
     bool m_bLeftProcessRunning = false;
     DWORD m_dwProcessId = 0;
+    DWORD m_dwError = ERROR_SUCCESS;
+    bool m_bThrew = false;  // the run ended with an exception, caught in RunSetupProgram
 
     // The job of the running program and the completion port its messages arrive at. Only the running
     // call sets them, under m_lock; Cancel uses them under m_lock.

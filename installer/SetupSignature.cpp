@@ -16,13 +16,6 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // Signer names longer than this are cut in the log.
 constexpr size_t kMaxNameChars = 128;
 
-struct TCertContextTraits {
-    using Handle = PCCERT_CONTEXT;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::CertFreeCertificateContext(h); }
-};
-using CCertContext = SkinUI::CUniqueHandle<TCertContextTraits>;
-
 // No window: the check never asks anyone anything.
 HWND NoWindow()
 {
@@ -67,8 +60,8 @@ LPCWSTR DigestAlgorithm(LPCSTR pszOid)
 
 bool Digest(LPCWSTR pszAlgorithm, const BYTE* pbData, ULONG cbData, std::vector<BYTE>& digest)
 {
-    SkinUI::CUniqueHandle<TBCryptAlgorithmTraits> hAlgorithm;
-    SkinUI::CUniqueHandle<TBCryptHashTraits> hHash;
+    SkinUI::CBCryptAlgorithm hAlgorithm;
+    SkinUI::CBCryptHash hHash;
     DWORD cbDigest = 0;
     ULONG cbResult = 0;
     if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(hAlgorithm.Put(), pszAlgorithm, nullptr, 0)) ||
@@ -323,8 +316,8 @@ void CSetupSignature::NoteClaimedSigner(const CTrustState& state)
     if (!::CryptMsgGetParam(pProvider->hMsg, CMSG_SIGNER_CERT_INFO_PARAM, 0, buffer.data(), &cbInfo)) return;
     // The signature's own certificates are one of the stores the system searched.
     for (DWORD i = 0; i < pProvider->chStores && !m_bSignerSeen; ++i) {
-        const CCertContext cert(::CertGetSubjectCertificateFromStore(pProvider->pahStores[i], kEncoding,
-                                                                     reinterpret_cast<PCERT_INFO>(buffer.data())));
+        const SkinUI::CCertContext cert(::CertGetSubjectCertificateFromStore(
+            pProvider->pahStores[i], kEncoding, reinterpret_cast<PCERT_INFO>(buffer.data())));
         if (cert) NoteSigner(cert.Get(), false);
     }
 }

@@ -46,7 +46,7 @@ public:
 
     // Checks the file open as hFile (read access, held so nobody changes it meanwhile) at pszPath. True
     // when it may run: without pins always, else when the verdict is VERDICT_ACCEPTED.
-    bool Check(LPCWSTR pszPath, HANDLE hFile);
+    [[nodiscard]] bool Check(LPCWSTR pszPath, HANDLE hFile);
 
     EVerdict Verdict() const { return m_verdict; }
     // WinVerifyTrust's result (ERROR_SUCCESS when the system's policy accepted the file).

@@ -13,34 +13,22 @@
 
 using TSha256Digest = std::array<unsigned char, 32>;
 
-struct TBCryptAlgorithmTraits {
-    using Handle = BCRYPT_ALG_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::BCryptCloseAlgorithmProvider(h, 0); }
-};
-
-struct TBCryptHashTraits {
-    using Handle = BCRYPT_HASH_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::BCryptDestroyHash(h); }
-};
-
 // One running SHA-256 computation. Start (again) before the first Update; Finish ends it.
 class CSha256 {
 public:
     // Begins a new computation, dropping any running one; false when the system offers no SHA-256.
-    bool Start();
-    bool Update(const void* pData, size_t nBytes);
+    [[nodiscard]] bool Start();
+    [[nodiscard]] bool Update(const void* pData, size_t nBytes);
     // The digest of everything given since Start; the computation is over afterwards.
-    bool Finish(TSha256Digest& digest);
+    [[nodiscard]] bool Finish(TSha256Digest& digest);
 
     // 64 hexadecimal digits (either case) into a digest; false for anything else.
-    static bool ParseHex(const std::string& strHex, TSha256Digest& digest);
+    [[nodiscard]] static bool ParseHex(const std::string& strHex, TSha256Digest& digest);
     static std::string ToHex(const TSha256Digest& digest);
 
 private:
-    SkinUI::CUniqueHandle<TBCryptAlgorithmTraits> m_hAlgorithm;
-    SkinUI::CUniqueHandle<TBCryptHashTraits> m_hHash;
+    SkinUI::CBCryptAlgorithm m_hAlgorithm;
+    SkinUI::CBCryptHash m_hHash;
 };
 
 // What the address record says the setup program must be; bVerify is false when it says nothing.

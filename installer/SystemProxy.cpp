@@ -10,20 +10,8 @@
 namespace {
 
 // The texts WinHTTP hands over, each freed with GlobalFree.
-struct TGlobalTextTraits {
-    using Handle = LPWSTR;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::GlobalFree(h); }
-};
-
-struct TWinHttpTraits {
-    using Handle = HINTERNET;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::WinHttpCloseHandle(h); }
-};
-
-using CGlobalText = SkinUI::CUniqueHandle<TGlobalTextTraits>;
-using CWinHttpHandle = SkinUI::CUniqueHandle<TWinHttpTraits>;
+using CGlobalText = SkinUI::CGlobalMemory<LPWSTR>;
+using SkinUI::CWinHttpHandle;
 
 // The current user's settings, owning every text in them.
 struct TUserSettings {

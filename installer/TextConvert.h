@@ -13,7 +13,7 @@ bool Utf8ToWide(wchar_t* pszTarget, const char* pszUtf8, size_t nCapacity);
 // Converts pszWide into pszTarget, a buffer of nCapacity bytes: cut to capacity - 1 bytes (never inside
 // a character) and always terminated; a null text gives the empty text. False when the text was cut or
 // could not be converted, or nCapacity is 0.
-bool WideToUtf8(char* pszTarget, const wchar_t* pszWide, size_t nCapacity);
+[[nodiscard]] bool WideToUtf8(char* pszTarget, const wchar_t* pszWide, size_t nCapacity);
 
 // The whole text as UTF-8; a null text gives the empty text.
 std::string WideToUtf8(const wchar_t* pszWide);

@@ -21,22 +21,8 @@ using ERoute = CUnelevatedShell::ERoute;
 // of the accessibility interfaces, which clash with the accessibility library's own.
 constexpr GUID kTopLevelBrowserService = {0x4c96be40, 0x915c, 0x11cf, {0x99, 0xd3, 0x00, 0xaa, 0x00, 0x4a, 0xe8, 0x37}};
 
-template <typename T>
-struct TComTraits {
-    using Handle = T*;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle p) { p->Release(); }
-};
-// Owns one reference to a COM object.
-template <typename T>
-using CComPointer = SkinUI::CUniqueHandle<TComTraits<T>>;
-
-struct TBstrTraits {
-    using Handle = BSTR;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::SysFreeString(h); }
-};
-using CBstr = SkinUI::CUniqueHandle<TBstrTraits>;
+using SkinUI::CBstr;
+using SkinUI::CComPointer;
 
 // Joins this thread to a single-threaded apartment for its lifetime, unless it is in one already.
 class CComApartment {

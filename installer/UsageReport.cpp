@@ -51,14 +51,22 @@ bool IsIpAddress(const std::string& strAddress)
 
 }  // namespace
 
-bool CUsageReport::ReportUsage(const std::atomic<int>& nInstallState) const
+bool CUsageReport::ReportUsage(const std::function<int()>& readState, CStepError* pError) const
 {
+    CStepError error;
     try {
         const std::string strToken = LookUpAddressToken();
-        return Post(BuildReportBody(nInstallState.load(), strToken));
+        error = Post(BuildReportBody(readState(), strToken));
     } catch (...) {
-        return false;
+        error = CStepError::Refused("an error inside the installer ended the report");
     }
+    if (pError != nullptr) *pError = error;
+    return !error.IsError();
+}
+
+bool CUsageReport::ReportUsage(const std::atomic<int>& nInstallState, CStepError* pError) const
+{
+    return ReportUsage([&nInstallState] { return nInstallState.load(); }, pError);
 }
 
 std::string CUsageReport::AddressToken(const std::string& strLookupReply)
@@ -89,17 +97,18 @@ std::string CUsageReport::LookUpAddressToken() const
     return AddressToken(strReply);
 }
 
-bool CUsageReport::Post(const std::string& strBody) const
+CStepError CUsageReport::Post(const std::string& strBody) const
 {
     std::string strAnswer;
     CHttpsRequest request(m_config);
     const CCurlSlist headers(curl_slist_append(nullptr, "Content-Type: application/json"));
-    if (!headers) return false;
+    if (!headers) return CStepError::Curl(CURLE_OUT_OF_MEMORY);
     CURL* const h = request.Handle();
     request.CollectBody(strAnswer, kMaxAnswerBytes);
     request.SetTotalTimeout(m_config.limits.nReportTimeout);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.Get());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(strBody.size()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, strBody.c_str());
-    return request.Perform(WideToUtf8(m_config.pszWebOrigin) + kReportPath) == CURLE_OK;
+    const CURLcode result = request.Perform(WideToUtf8(m_config.pszWebOrigin) + kReportPath);
+    return result == CURLE_OK ? CStepError() : CStepError::Curl(result);
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "ServiceConfig.h"
+#include "StepError.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 // One usage report: asks the IP-lookup service (GET /cityjson/getip.aspx) for the machine's public
@@ -18,8 +20,11 @@ public:
 
     explicit CUsageReport(const TServiceConfig& config) : m_config(config) {}
 
-    // Blocks for at most twice the report time-out; true when the service accepted the report.
-    bool ReportUsage(const std::atomic<int>& nInstallState) const;
+    // Blocks for at most twice the report time-out; true when the service accepted the report. readState
+    // gives the install state when the event is chosen; pError (may be null) receives why a report
+    // was not accepted.
+    [[nodiscard]] bool ReportUsage(const std::function<int()>& readState, CStepError* pError = nullptr) const;
+    [[nodiscard]] bool ReportUsage(const std::atomic<int>& nInstallState, CStepError* pError = nullptr) const;
 
     // The address token for the body: the address of the reply as a JSON string, or the default.
     static std::string AddressToken(const std::string& strLookupReply);
@@ -28,7 +33,7 @@ public:
 
 private:
     std::string LookUpAddressToken() const;
-    bool Post(const std::string& strBody) const;
+    [[nodiscard]] CStepError Post(const std::string& strBody) const;
 
     const TServiceConfig m_config;
 };

@@ -1,8 +1,8 @@
 // Attacks on what the elevated installer writes, holds and runs, each through the real executable in
 // unattended mode against the stand-in on the port the build talks to.
 #include "../support/FolderSecurity.h"
+#include "ExitCode.h"
 #include "InstallLocation.h"
-#include "InstallState.h"
 #include "InstallerProcess.h"
 #include "StandinCa.h"
 #include "StandinPeer.h"

@@ -32,20 +32,19 @@ class ExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_hModule = ::LoadLibraryExW(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(m_hModule, nullptr);
+        m_hModule.Reset(::LoadLibraryExW(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(m_hModule);
     }
-    void TearDown() override { ::FreeLibrary(m_hModule); }
 
     std::string Resource(LPCWSTR name, LPCWSTR type) const
     {
-        const HRSRC hRes = ::FindResourceW(m_hModule, name, type);
+        const HRSRC hRes = ::FindResourceW(m_hModule.Get(), name, type);
         if (hRes == nullptr) return std::string();
-        const auto* data = static_cast<const char*>(::LockResource(::LoadResource(m_hModule, hRes)));
-        return std::string(data, ::SizeofResource(m_hModule, hRes));
+        const auto* data = static_cast<const char*>(::LockResource(::LoadResource(m_hModule.Get(), hRes)));
+        return std::string(data, ::SizeofResource(m_hModule.Get(), hRes));
     }
 
-    HMODULE m_hModule = nullptr;
+    SkinUI::CModuleHandle m_hModule;
 };
 
 TEST_F(ExecutableTest, IconGroupHasSixSquare32BitImages)
@@ -61,7 +60,7 @@ TEST_F(ExecutableTest, IconGroupHasSixSquare32BitImages)
         EXPECT_EQ(dir->idEntries[i].bHeight, expected[i]);
         EXPECT_EQ(dir->idEntries[i].wBitCount, 32);
     }
-    EXPECT_NE(::LoadImageW(m_hModule, MAKEINTRESOURCEW(131), IMAGE_ICON, 48, 48, LR_SHARED), nullptr);
+    EXPECT_NE(::LoadImageW(m_hModule.Get(), MAKEINTRESOURCEW(131), IMAGE_ICON, 48, 48, LR_SHARED), nullptr);
 }
 
 TEST_F(ExecutableTest, SkinPackageIsAZipArchive)
@@ -94,13 +93,13 @@ TEST_F(ExecutableTest, ManifestDeclaresPerMonitorDpiAwareness)
 
 TEST(ExecutableExportsTest, LibraryInterfaceIsExportedUnderDecoratedNames)
 {
-    const HMODULE hModule = ::LoadLibraryExW(InstallerPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-    ASSERT_NE(hModule, nullptr);
+    const SkinUI::CModuleHandle hModule(
+        ::LoadLibraryExW(InstallerPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+    ASSERT_TRUE(hModule);
     for (const char* symbol : {"_ZN6SkinUI8UIGetAppEv", "_ZN6SkinUI11CSkinString6AssignEPKwi",
                                "_ZN6SkinUI14CUIApplication12InitInstanceEP11HINSTANCE__"}) {
-        EXPECT_NE(::GetProcAddress(hModule, symbol), nullptr) << symbol;
+        EXPECT_NE(::GetProcAddress(hModule.Get(), symbol), nullptr) << symbol;
     }
-    ::FreeLibrary(hModule);
 }
 
 }  // namespace

@@ -23,11 +23,9 @@ LPVOID Convert(const char* pszFunction, LPCVOID pPath)
 
 std::string UnixPathOf(const std::wstring& strPath)
 {
-    const LPVOID pUnix = Convert("wine_get_unix_file_name", strPath.c_str());
-    if (pUnix == nullptr) return "";
-    std::string strUnix = static_cast<const char*>(pUnix);
-    ::HeapFree(::GetProcessHeap(), 0, pUnix);
-    return strUnix;
+    const SkinUI::CHeapMemory<LPVOID> pUnix(Convert("wine_get_unix_file_name", strPath.c_str()));
+    if (!pUnix) return "";
+    return static_cast<const char*>(pUnix.Get());
 }
 
 // Polls a state the Unix side changes; Wine cannot wait for a Unix process to end.
@@ -43,18 +41,17 @@ bool PollUntil(Predicate predicate)
 // Starts a Unix tool (Wine runs Unix programs given by their Windows path); true when it started.
 bool StartUnixTool(const char* pszTool, const std::string& strArguments)
 {
-    const LPVOID pDos = Convert("wine_get_dos_file_name", pszTool);
-    if (pDos == nullptr) return false;
-    std::wstring strTool = static_cast<LPCWSTR>(pDos);
-    ::HeapFree(::GetProcessHeap(), 0, pDos);
+    const SkinUI::CHeapMemory<LPVOID> pDos(Convert("wine_get_dos_file_name", pszTool));
+    if (!pDos) return false;
+    const std::wstring strTool = static_cast<LPCWSTR>(pDos.Get());
     std::wstring strCommand = L"\"" + strTool + L"\" " + std::wstring(strArguments.begin(), strArguments.end());
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     if (!::CreateProcessW(strTool.c_str(), strCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    const SkinUI::CKernelHandle hThread(pi.hThread);
+    const SkinUI::CKernelHandle hProcess(pi.hProcess);
     return true;
 }
 

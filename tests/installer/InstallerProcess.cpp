@@ -144,7 +144,7 @@ bool CInstallerProcess::Start(const std::wstring& arguments, HANDLE hStdError)
         ADD_FAILURE() << "cannot start the installer, error " << ::GetLastError();
         return false;
     }
-    ::CloseHandle(pi.hThread);
+    const SkinUI::CKernelHandle hThread(pi.hThread);
     m_hProcess.Reset(pi.hProcess);
     m_dwProcessId = pi.dwProcessId;
     return true;

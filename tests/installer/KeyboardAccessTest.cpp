@@ -47,11 +47,12 @@ void PressKey(HWND hWnd, WPARAM wKey, bool bShift = false)
     SetShift(false);
 }
 
-std::wstring Text(BSTR bstr)
+using SkinUI::CBstr;
+using SkinUI::CComPointer;
+
+std::wstring Text(const CBstr& bstr)
 {
-    std::wstring text = bstr != nullptr ? bstr : L"";
-    ::SysFreeString(bstr);
-    return text;
+    return bstr ? bstr.Get() : L"";
 }
 
 // What a screen reader reads of one node.
@@ -75,14 +76,12 @@ TNode Read(IAccessible* pAcc, int depth)
 {
     TNode node;
     node.depth = depth;
-    BSTR bstr = nullptr;
-    pAcc->get_accName(kSelf, &bstr);
+    CBstr bstr;
+    pAcc->get_accName(kSelf, bstr.Put());
     node.name = Text(bstr);
-    bstr = nullptr;
-    pAcc->get_accValue(kSelf, &bstr);
+    pAcc->get_accValue(kSelf, bstr.Put());
     node.value = Text(bstr);
-    bstr = nullptr;
-    pAcc->get_accDefaultAction(kSelf, &bstr);
+    pAcc->get_accDefaultAction(kSelf, bstr.Put());
     node.action = Text(bstr);
     VARIANT v;
     ::VariantInit(&v);
@@ -102,32 +101,29 @@ void Walk(IAccessible* pAcc, const std::function<void(IAccessible*, const TNode&
         VARIANT v;
         v.vt = VT_I4;
         v.lVal = i;
-        IDispatch* pDispatch = nullptr;
-        if (FAILED(pAcc->get_accChild(v, &pDispatch)) || pDispatch == nullptr) continue;
-        IAccessible* pChild = nullptr;
-        pDispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&pChild));
-        pDispatch->Release();
-        if (pChild == nullptr) continue;
-        Walk(pChild, visit, depth + 1);
-        pChild->Release();
+        CComPointer<IDispatch> pDispatch;
+        if (FAILED(pAcc->get_accChild(v, pDispatch.Put())) || !pDispatch) continue;
+        CComPointer<IAccessible> pChild;
+        pDispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(pChild.Put()));
+        if (!pChild) continue;
+        Walk(pChild.Get(), visit, depth + 1);
     }
 }
 
-IAccessible* ClientOf(HWND hWnd)
+CComPointer<IAccessible> ClientOf(HWND hWnd)
 {
-    IAccessible* pAcc = nullptr;
+    CComPointer<IAccessible> pAcc;
     ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                 reinterpret_cast<void**>(&pAcc));
+                                 reinterpret_cast<void**>(pAcc.Put()));
     return pAcc;
 }
 
 std::vector<TNode> ReadTree(HWND hWnd)
 {
     std::vector<TNode> nodes;
-    IAccessible* pClient = ClientOf(hWnd);
-    if (pClient == nullptr) return nodes;
-    Walk(pClient, [&](IAccessible*, const TNode& node) { nodes.push_back(node); });
-    pClient->Release();
+    const CComPointer<IAccessible> pClient = ClientOf(hWnd);
+    if (!pClient) return nodes;
+    Walk(pClient.Get(), [&](IAccessible*, const TNode& node) { nodes.push_back(node); });
     return nodes;
 }
 
@@ -140,18 +136,17 @@ const TNode* Named(const std::vector<TNode>& nodes, const std::wstring& name)
 }
 
 // The node of that name below the window's client node, with a reference for the caller.
-IAccessible* FindNode(HWND hWnd, const std::wstring& name)
+CComPointer<IAccessible> FindNode(HWND hWnd, const std::wstring& name)
 {
-    IAccessible* pFound = nullptr;
-    IAccessible* pClient = ClientOf(hWnd);
-    if (pClient == nullptr) return nullptr;
-    Walk(pClient, [&](IAccessible* pAcc, const TNode& node) {
-        if (pFound == nullptr && node.name == name) {
-            pFound = pAcc;
-            pFound->AddRef();
+    CComPointer<IAccessible> pFound;
+    const CComPointer<IAccessible> pClient = ClientOf(hWnd);
+    if (!pClient) return pFound;
+    Walk(pClient.Get(), [&](IAccessible* pAcc, const TNode& node) {
+        if (!pFound && node.name == name) {
+            pAcc->AddRef();
+            pFound.Reset(pAcc);
         }
     });
-    pClient->Release();
     return pFound;
 }
 
@@ -442,8 +437,8 @@ TEST_F(KeyboardAccessTest, ScreenReaderStatesFollowTheControls)
 
 TEST_F(KeyboardAccessTest, DefaultActionOfTheInstallButtonStartsTheInstallation)
 {
-    IAccessible* pInstall = FindNode(m_hWnd, Find(L"btn_Install")->GetText().GetData());
-    ASSERT_NE(pInstall, nullptr);
+    const CComPointer<IAccessible> pInstall = FindNode(m_hWnd, Find(L"btn_Install")->GetText().GetData());
+    ASSERT_TRUE(pInstall);
     EXPECT_EQ(pInstall->accDoDefaultAction(kSelf), S_OK);
     // The action runs from the window's queue, not inside the client's call.
     EXPECT_TRUE(Visible(L"page_home"));
@@ -452,7 +447,6 @@ TEST_F(KeyboardAccessTest, DefaultActionOfTheInstallButtonStartsTheInstallation)
     ::VariantInit(&state);
     ASSERT_EQ(pInstall->get_accState(kSelf, &state), S_OK);
     EXPECT_NE(state.lVal & STATE_SYSTEM_INVISIBLE, 0);
-    pInstall->Release();
     FinishInstallation();
 }
 
@@ -466,10 +460,9 @@ TEST_F(KeyboardAccessTest, ScreenReaderReadsAndAnswersTheConfirmationWindow)
         no = ControlOf(hMsg, L"btn_cancel")->GetText().GetData();
         question = ControlOf(hMsg, L"lb_Text")->GetText().GetData();
         nodes = ReadTree(hMsg);
-        IAccessible* pNo = FindNode(hMsg, no);
-        if (pNo == nullptr) return;
+        const CComPointer<IAccessible> pNo = FindNode(hMsg, no);
+        if (!pNo) return;
         hrAction = pNo->accDoDefaultAction(kSelf);
-        pNo->Release();
     }});
     const UINT uAnswer = CMsgWnd::ShowConfirmWindow(m_hWnd, nullptr, nullptr);
     ASSERT_TRUE(inside.Ran());
@@ -491,22 +484,22 @@ TEST_F(KeyboardAccessTest, ScreenReaderReadsAndAnswersTheConfirmationWindow)
 
 TEST_F(KeyboardAccessTest, NodesHeldPastTheWindowAreDisconnected)
 {
-    IAccessible* pClient = ClientOf(m_hWnd);
-    IAccessible* pInstall = FindNode(m_hWnd, Find(L"btn_Install")->GetText().GetData());
-    ASSERT_NE(pClient, nullptr);
-    ASSERT_NE(pInstall, nullptr);
+    CComPointer<IAccessible> pClient = ClientOf(m_hWnd);
+    CComPointer<IAccessible> pInstall = FindNode(m_hWnd, Find(L"btn_Install")->GetText().GetData());
+    ASSERT_TRUE(pClient);
+    ASSERT_TRUE(pInstall);
     EXPECT_GT(CAccessibleUI::GetLiveCount(), 0);
 
     m_pWizard.reset();
     Pump();
-    BSTR bstr = nullptr;
-    EXPECT_EQ(pInstall->get_accName(kSelf, &bstr), CO_E_OBJNOTCONNECTED);
-    EXPECT_EQ(bstr, nullptr);
+    CBstr bstr;
+    EXPECT_EQ(pInstall->get_accName(kSelf, bstr.Put()), CO_E_OBJNOTCONNECTED);
+    EXPECT_FALSE(bstr);
     EXPECT_EQ(pInstall->accDoDefaultAction(kSelf), CO_E_OBJNOTCONNECTED);
     long nCount = -1;
     EXPECT_EQ(pClient->get_accChildCount(&nCount), CO_E_OBJNOTCONNECTED);
-    pInstall->Release();
-    pClient->Release();
+    pInstall.Reset();
+    pClient.Reset();
     EXPECT_EQ(CAccessibleUI::GetLiveCount(), 0) << "no skinned window is left";
 }
 

@@ -120,9 +120,6 @@ void ExpectBack(const TUsage& before, const TUsage& after)
 class CNoActivation {
 public:
     CNoActivation() : m_hHook(::SetWindowsHookExW(WH_CBT, &CNoActivation::Hook, nullptr, ::GetCurrentThreadId())) {}
-    ~CNoActivation() { ::UnhookWindowsHookEx(m_hHook); }
-    CNoActivation(const CNoActivation&) = delete;
-    CNoActivation& operator=(const CNoActivation&) = delete;
 
 private:
     static constexpr wchar_t kOldProc[] = L"LeakTest.OldProc";
@@ -150,7 +147,7 @@ private:
         return ::CallWindowProcW(oldProc, hWnd, uMsg, wParam, lParam);
     }
 
-    HHOOK m_hHook;
+    SkinUI::CHookHandle m_hHook;
 };
 
 // Answers every confirmation window by clicking its cancel button once it has painted, from inside its

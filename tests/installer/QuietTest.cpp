@@ -1,7 +1,7 @@
 // The real executable in unattended mode against the stand-in on the port the build talks to: no
 // window, the same reports as the wizard, the install log, and one exit code per outcome.
+#include "ExitCode.h"
 #include "FileLink.h"
-#include "InstallState.h"
 #include "InstallerProcess.h"
 #include "InstallerTestSupport.h"
 #include "QuietInstall.h"
@@ -26,6 +26,7 @@ struct TQuietCase {
     int nExitCode;
     const char* pszLastReport;
     const char* pszLogSays;
+    const char* pszLogNamesWhy;  // the step's result as the log gives it, with the error of a failure
 };
 
 class QuietTest : public testing::TestWithParam<TQuietCase> {
@@ -59,19 +60,25 @@ TEST_P(QuietTest, RunsWithoutAWindowAndExitsWithItsOutcome)
     EXPECT_EQ(aReports[1], c.pszLastReport);
     const std::string strLogText = ReadWholeFile(strLog);
     EXPECT_NE(strLogText.find(c.pszLogSays), std::string::npos) << strLogText;
+    EXPECT_NE(strLogText.find(c.pszLogNamesWhy), std::string::npos) << strLogText;
     if (c.nExitCode == INSTALL_OUTCOME_DONE) {
         EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / L"Vexmora"));
     }
 }
 
 const TQuietCase kQuietCases[] = {
-    {"Installs", "ok", INSTALL_OUTCOME_DONE, "INSTALL", "verify: size and sha256 match"},
-    {"ResumesAfterAReset", "reset-once", INSTALL_OUTCOME_DONE, "INSTALL", "attempt 2 from byte"},
-    {"WrongHash", "bad-hash", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
-    {"WrongSize", "bad-size", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED"},
+    {"Installs", "ok", INSTALL_OUTCOME_DONE, "INSTALL", "verify: size and sha256 match",
+     "query: addresses from the service"},
+    {"ResumesAfterAReset", "reset-once", INSTALL_OUTCOME_DONE, "INSTALL", "attempt 2 from byte",
+     "settings: installation folder"},
+    {"WrongHash", "bad-hash", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED",
+     "not the one the service named"},
+    {"WrongSize", "bad-size", INSTALL_OUTCOME_VERIFY_FAILED, "INSTALL_DOWNLOADFAIL", "verify: FAILED",
+     "not the one the service named"},
     {"DownloadBreaksThreeTimes", "reset-always", INSTALL_OUTCOME_DOWNLOAD_FAILED, "INSTALL_DOWNLOADFAIL",
-     "could not be downloaded"},
-    {"SetupProgramFails", "setup-fail", INSTALL_OUTCOME_SETUP_FAILED, "INSTALL_DOWNLOADSUC", "exit code 1"},
+     "could not be downloaded", "could not be downloaded (curl error "},
+    {"SetupProgramFails", "setup-fail", INSTALL_OUTCOME_SETUP_FAILED, "INSTALL_DOWNLOADSUC", "exit code 1",
+     "did not succeed (error 1603"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, QuietTest, testing::ValuesIn(kQuietCases),
@@ -92,7 +99,7 @@ TRefusal RunRefused(const std::wstring& strArgs)
     const size_t nReportsBefore = CStandinPeer::PostedBodies().size();
     const std::wstring strErrors = folder.File(L"stderr.txt");
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    SkinUI::CKernelHandle hErrors(
+    SkinUI::CFileHandle hErrors(
         ::CreateFileW(strErrors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr));
     EXPECT_NE(hErrors.Get(), INVALID_HANDLE_VALUE);
     CInstallerProcess installer;
@@ -126,7 +133,7 @@ TEST(QuietSwitchesTest, BadSwitchesExitWithAMessageAndStartNothing)
     for (const wchar_t* pszArgs : kBadSwitches) {
         SCOPED_TRACE(testing::Message() << "arguments " << std::string(pszArgs, pszArgs + ::wcslen(pszArgs)));
         const TRefusal refusal = RunRefused(pszArgs);
-        EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
+        EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(INSTALL_OUTCOME_BAD_SWITCHES));
         EXPECT_NE(refusal.strErrors.find("Usage: VexmoraSetup.exe"), std::string::npos) << refusal.strErrors;
         EXPECT_FALSE(refusal.bStartedSomething);
     }
@@ -142,7 +149,7 @@ TEST(QuietSwitchesTest, LogInALinkedFolderIsRefused)
     if (!link.IsMade() || !link.IsReportedAsLink()) GTEST_SKIP() << "this system cannot make a folder link it reports";
 
     const TRefusal refusal = RunRefused(L"/quiet /LOG=\"" + folder.File(L"linked\\quiet.log") + L"\"");
-    EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(CQuietInstall::kExitBadSwitches));
+    EXPECT_EQ(refusal.dwExitCode, static_cast<DWORD>(INSTALL_OUTCOME_BAD_SWITCHES));
     EXPECT_NE(refusal.strErrors.find("The install log cannot be written"), std::string::npos) << refusal.strErrors;
     EXPECT_FALSE(refusal.bStartedSomething);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / L"real" / L"quiet.log"));

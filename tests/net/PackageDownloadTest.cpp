@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -211,6 +212,26 @@ TEST_F(PackageDownloadTest, CancelEndsARunningDownloadSoon)
     EXPECT_EQ(download.GetResult(), CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr)) << "cancel holds";
+}
+
+// A progress receiver that fails: what it throws must end the download inside libcurl's callback, as a
+// failure that leaves no file, and never unwind through libcurl into the caller.
+class CFailingProgress : public IDownloadProgress {
+public:
+    void OnDownloadProgress(int) override { throw std::runtime_error("the receiver failed"); }
+};
+
+TEST_F(PackageDownloadTest, AnExceptionInsideTheTransferEndsItAsAFailure)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    CPackageDownload download(m_config.Get());
+    CFailingProgress progress;
+    bool bComplete = true;
+    EXPECT_NO_THROW(bComplete = download.Download(BlobUrl("", 1024 * 1024).c_str(), strTarget.c_str(), &progress));
+    EXPECT_FALSE(bComplete);
+    EXPECT_EQ(download.GetResult(), CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_EQ(download.GetError().Describe(), "an error inside the transfer ended it");
+    EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // What another program manages to do with a file.

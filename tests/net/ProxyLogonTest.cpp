@@ -23,12 +23,7 @@ using TestSupport::CUserProxySettings;
 
 namespace {
 
-struct TSocketTraits {
-    using Handle = SOCKET;
-    static Handle Invalid() { return INVALID_SOCKET; }
-    static void Close(Handle h) { ::closesocket(h); }
-};
-using CSocket = SkinUI::CUniqueHandle<TSocketTraits>;
+using CSocket = SkinUI::CSocketHandle;
 
 constexpr long kWaitMs = 200;
 constexpr int kIdleWaits = 10;  // a connection silent this many waits is dropped

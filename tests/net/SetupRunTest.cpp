@@ -317,7 +317,8 @@ TEST_F(SetupProbeTest, ProgramGetsOnlyItsPipeAndRunsInItsOwnFolder)
     SetupRunInfo info;
     ASSERT_TRUE(CSetupRunner::BuildSetupRunInfo(m_strProbe.c_str(), m_folder.File(L"Vexmora\\").c_str(), 20000, info));
     CSetupRunner runner;
-    runner.RunSetupProgram(&info);
+    // Judged by the probe's own exit code below, not by whether the run counted as done.
+    static_cast<void>(runner.RunSetupProgram(&info));
     EXPECT_EQ(runner.GetExitCode(), 0u) << "1: the program holds a handle of the installer; 2: no handle value";
 
     const std::string& strOutput = runner.GetOutput();

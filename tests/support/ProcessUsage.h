@@ -2,6 +2,8 @@
 // that check that a piece of work gives back everything it took.
 #pragma once
 
+#include "base/Handles.h"
+
 #include <windows.h>
 
 namespace TestSupport {
@@ -72,8 +74,8 @@ inline int LiveIcons()
         ICONINFO info = {};
         if (!::GetIconInfo(reinterpret_cast<HICON>(index), &info)) continue;
         ++nLive;
-        if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
-        if (info.hbmMask != nullptr) ::DeleteObject(info.hbmMask);
+        const SkinUI::CBitmapHandle hColor(info.hbmColor);
+        const SkinUI::CBitmapHandle hMask(info.hbmMask);
     }
     return nLive;
 }

@@ -1,7 +1,31 @@
-// Owning wrappers for Win32 handles: each closes its handle exactly once, in its destructor.
+// Owning wrappers for every kind of handle the library and the installer free: each closes its handle
+// exactly once, in its destructor. The kinds, by the call that frees them:
+//   kernel objects (CloseHandle)               CKernelHandle, CFileHandle (fails as INVALID_HANDLE_VALUE)
+//   file searches (FindClose)                  CFindHandle
+//   registry keys (RegCloseKey)                CRegKeyHandle
+//   GDI objects (DeleteObject), DCs            CPenHandle ... CRegionHandle, CMemoryDCHandle, CWindowDC,
+//                                              CSelectObject
+//   windows, hooks, modules, memory fonts      CWindowHandle, CHookHandle, CModuleHandle, CFontMemResourceHandle
+//   CNG (BCryptCloseAlgorithmProvider, ...)    CBCryptAlgorithm, CBCryptHash
+//   certificates (CertFreeCertificateContext)  CCertContext
+//   WinHTTP (WinHttpCloseHandle)               CWinHttpHandle
+//   COM interfaces (Release), BSTRs            CComPointer<T>, CBstr
+//   system memory (LocalFree, GlobalFree,      CLocalMemory<T>, CGlobalMemory<T>, CCoTaskMemory<T>,
+//   CoTaskMemFree, HeapFree)                   CHeapMemory<T>
+//   C files (fclose), sockets (closesocket)    CStdioFile, CSocketHandle
+// Each closer is an inline function compiled only where its owner is used, so a program links the
+// system libraries of the kinds it uses and no others.
 #pragma once
 
 #include "base/UIDefines.h"
+
+#include <winsock2.h>
+
+#include <bcrypt.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <wincrypt.h>
+#include <winhttp.h>
 
 #include <cstdio>
 #include <utility>
@@ -146,9 +170,120 @@ struct TModuleTraits {
     static void Close(Handle h) { ::FreeLibrary(h); }
 };
 
+// Hooks set with SetWindowsHookEx.
+struct THookTraits {
+    using Handle = HHOOK;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::UnhookWindowsHookEx(h); }
+};
+
+// File searches begun with FindFirstFile(Ex), which reports failure with INVALID_HANDLE_VALUE.
+struct TFindTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindClose(h); }
+};
+
 using CWindowHandle = CUniqueHandle<TWindowTraits>;
 using CFontMemResourceHandle = CUniqueHandle<TFontMemResourceTraits>;
 using CModuleHandle = CUniqueHandle<TModuleTraits>;
+using CHookHandle = CUniqueHandle<THookTraits>;
+using CFindHandle = CUniqueHandle<TFindTraits>;
+
+// The system's cryptography (CNG): an algorithm provider, and a hash made from one (destroy the hash
+// first: declare its owner after the provider's).
+struct TBCryptAlgorithmTraits {
+    using Handle = BCRYPT_ALG_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::BCryptCloseAlgorithmProvider(h, 0); }
+};
+
+struct TBCryptHashTraits {
+    using Handle = BCRYPT_HASH_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::BCryptDestroyHash(h); }
+};
+
+// One reference to a certificate context (a certificate found in or added to a store).
+struct TCertContextTraits {
+    using Handle = PCCERT_CONTEXT;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::CertFreeCertificateContext(h); }
+};
+
+// WinHTTP sessions, connections and requests.
+struct TWinHttpTraits {
+    using Handle = HINTERNET;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::WinHttpCloseHandle(h); }
+};
+
+using CBCryptAlgorithm = CUniqueHandle<TBCryptAlgorithmTraits>;
+using CBCryptHash = CUniqueHandle<TBCryptHashTraits>;
+using CCertContext = CUniqueHandle<TCertContextTraits>;
+using CWinHttpHandle = CUniqueHandle<TWinHttpTraits>;
+
+// Memory the system hands over for the caller to free with GlobalFree (WinHTTP's proxy texts), with
+// CoTaskMemFree (shell item lists, COM out-parameters) or with HeapFree on the process heap.
+template <typename T>
+struct TGlobalMemoryTraits {
+    using Handle = T;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::GlobalFree(h); }
+};
+
+template <typename T>
+struct TCoTaskMemoryTraits {
+    using Handle = T;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::CoTaskMemFree(h); }
+};
+
+template <typename T>
+struct THeapMemoryTraits {
+    using Handle = T;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::HeapFree(::GetProcessHeap(), 0, h); }
+};
+
+template <typename T>
+using CGlobalMemory = CUniqueHandle<TGlobalMemoryTraits<T>>;
+template <typename T>
+using CCoTaskMemory = CUniqueHandle<TCoTaskMemoryTraits<T>>;
+template <typename T>
+using CHeapMemory = CUniqueHandle<THeapMemoryTraits<T>>;
+
+// Texts made by SysAllocString for automation calls.
+struct TBstrTraits {
+    using Handle = BSTR;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::SysFreeString(h); }
+};
+using CBstr = CUniqueHandle<TBstrTraits>;
+
+template <typename T>
+struct TComTraits {
+    using Handle = T*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle p) { p->Release(); }
+};
+
+// Owns one reference to a COM object: Put() receives a new one (IID_PPV_ARGS(p.Put())), the destructor
+// releases it. Move-only; a second reference is taken with AddRef and an owner of its own.
+template <typename T>
+class CComPointer : public CUniqueHandle<TComTraits<T>> {
+public:
+    using CUniqueHandle<TComTraits<T>>::CUniqueHandle;
+    T* operator->() const { return this->Get(); }
+};
+
+// Sockets of Windows Sockets.
+struct TSocketTraits {
+    using Handle = SOCKET;
+    static Handle Invalid() { return INVALID_SOCKET; }
+    static void Close(Handle h) { ::closesocket(h); }
+};
+using CSocketHandle = CUniqueHandle<TSocketTraits>;
 
 // A window's device context from GetDC (the screen's for a null window), released with ReleaseDC.
 class SKINUI_API CWindowDC {

@@ -5,42 +5,37 @@
 
 #include <oleacc.h>
 
+#include <utility>
+
 namespace SkinUI {
 
 CAccessibleHostUI::CAccessibleHostUI(CPaintManagerUI* pManager) : m_pManager(pManager) {}
 
+// The owners release the references afterwards; clients still holding a node then find it disconnected.
 CAccessibleHostUI::~CAccessibleHostUI()
 {
-    for (CAccessibleUI* pNode : m_aPendingActions) {
-        pNode->Release();
-    }
     for (auto& entry : m_mNodes) {
         entry.second->Disconnect();
-        entry.second->Release();
     }
-    if (m_pClient != nullptr) {
-        m_pClient->Disconnect();
-        m_pClient->Release();
-    }
+    if (m_pClient) m_pClient->Disconnect();
 }
 
 CAccessibleUI* CAccessibleHostUI::Get(CControlUI* pControl)
 {
     if (pControl == nullptr) {
-        if (m_pClient == nullptr) m_pClient = new CAccessibleUI(m_pManager, nullptr, CHILDID_SELF);
-        return m_pClient;
+        if (!m_pClient) m_pClient.Reset(new CAccessibleUI(m_pManager, nullptr, CHILDID_SELF));
+        return m_pClient.Get();
     }
     const auto it = m_mNodes.find(pControl);
-    if (it != m_mNodes.end()) return it->second;
-    auto* pNode = new CAccessibleUI(m_pManager, pControl, m_lNextId--);
-    m_mNodes.emplace(pControl, pNode);
-    return pNode;
+    if (it != m_mNodes.end()) return it->second.Get();
+    CComPointer<CAccessibleUI> pNode(new CAccessibleUI(m_pManager, pControl, m_lNextId--));
+    return m_mNodes.emplace(pControl, std::move(pNode)).first->second.Get();
 }
 
 CAccessibleUI* CAccessibleHostUI::FindById(LONG lId) const
 {
     for (const auto& entry : m_mNodes) {
-        if (entry.second->GetId() == lId) return entry.second;
+        if (entry.second->GetId() == lId) return entry.second.Get();
     }
     return nullptr;
 }
@@ -50,7 +45,6 @@ void CAccessibleHostUI::Forget(CControlUI* pControl)
     const auto it = m_mNodes.find(pControl);
     if (it == m_mNodes.end()) return;
     it->second->Disconnect();
-    it->second->Release();
     m_mNodes.erase(it);
 }
 
@@ -71,14 +65,18 @@ void CAccessibleHostUI::NotifyEvent(DWORD dwEvent, CControlUI* pControl)
 void CAccessibleHostUI::QueueDefaultAction(CAccessibleUI* pNode)
 {
     pNode->AddRef();
-    m_aPendingActions.push_back(pNode);
+    m_aPendingActions.emplace_back(pNode);
     ::PostMessageW(m_pManager->GetPaintWindow(), UIMSG_ACCESSIBLE_ACTION, 0, 0);
 }
 
 std::vector<CAccessibleUI*> CAccessibleHostUI::TakeDefaultActions()
 {
     std::vector<CAccessibleUI*> aActions;
-    aActions.swap(m_aPendingActions);
+    aActions.reserve(m_aPendingActions.size());
+    for (CComPointer<CAccessibleUI>& pNode : m_aPendingActions) {
+        aActions.push_back(pNode.Release());
+    }
+    m_aPendingActions.clear();
     return aActions;
 }
 

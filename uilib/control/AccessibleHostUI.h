@@ -1,6 +1,7 @@
 // The accessible nodes of one skinned window, and its answers to screen readers.
 #pragma once
 
+#include "base/Handles.h"
 #include "base/UIDefines.h"
 
 #include <map>
@@ -44,9 +45,9 @@ public:
 
 private:
     CPaintManagerUI* m_pManager;
-    CAccessibleUI* m_pClient = nullptr;              // owned reference
-    std::map<CControlUI*, CAccessibleUI*> m_mNodes;  // owned references
-    std::vector<CAccessibleUI*> m_aPendingActions;   // owned references
+    CComPointer<CAccessibleUI> m_pClient;
+    std::map<CControlUI*, CComPointer<CAccessibleUI>> m_mNodes;
+    std::vector<CComPointer<CAccessibleUI>> m_aPendingActions;
     LONG m_lNextId = -1;                             // event child ids count down from -1
 };
 

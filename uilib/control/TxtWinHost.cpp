@@ -6,6 +6,7 @@
 #include "render/RenderEngine.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace SkinUI {
 
@@ -118,29 +119,25 @@ bool CTxtWinHost::CreateServices()
     const auto pfnCreate = reinterpret_cast<PCreateTextServices>(
         reinterpret_cast<void*>(::GetProcAddress(m_hLibrary.Get(), pstrEntryPoint)));
     if (pfnCreate == nullptr) return false;
-    IUnknown* pUnknown = nullptr;
-    if (FAILED(pfnCreate(nullptr, this, &pUnknown)) || pUnknown == nullptr) return false;
-    const HRESULT hr = pUnknown->QueryInterface(kIidTextServices, reinterpret_cast<void**>(&m_pServ));
-    pUnknown->Release();
-    if (FAILED(hr)) m_pServ = nullptr;
-    return m_pServ != nullptr;
+    CComPointer<IUnknown> pUnknown;
+    if (FAILED(pfnCreate(nullptr, this, pUnknown.Put())) || !pUnknown) return false;
+    if (FAILED(pUnknown->QueryInterface(kIidTextServices, reinterpret_cast<void**>(m_pServ.Put())))) m_pServ.Reset();
+    return m_pServ.IsValid();
 }
 
 void CTxtWinHost::Detach()
 {
-    if (m_pServ != nullptr) {
+    if (m_pServ) {
         m_pServ->OnTxInPlaceDeactivate();
-        // Cleared first: the text services may call back into the host while they are released.
-        ITextServices* pServ = m_pServ;
-        m_pServ = nullptr;
-        pServ->Release();
+        // Taken out first: the text services may call back into the host while they are released.
+        const CComPointer<ITextServices> pServ(std::move(m_pServ));
     }
     m_re = nullptr;
 }
 
 ITextServices* CTxtWinHost::GetTextServices() const
 {
-    return m_pServ;
+    return m_pServ.Get();
 }
 
 HWND CTxtWinHost::GetPaintWindow() const
@@ -175,7 +172,7 @@ void CTxtWinHost::ApplyLogFont(const LOGFONTW& lf)
 
 void CTxtWinHost::SignalPropertyChange(DWORD dwMask, DWORD dwBits)
 {
-    if (m_pServ != nullptr) m_pServ->OnTxPropertyBitsChange(dwMask, dwBits);
+    if (m_pServ) m_pServ->OnTxPropertyBitsChange(dwMask, dwBits);
 }
 
 void CTxtWinHost::SetFlag(DWORD dwFlag, bool bSet)
@@ -270,7 +267,7 @@ const CHARFORMAT2W& CTxtWinHost::GetCharFormat() const
 bool CTxtWinHost::DoSetActive()
 {
     SetFlag(HOST_INPLACEACTIVE, true);
-    if (m_pServ == nullptr || FAILED(m_pServ->OnTxInPlaceActivate(nullptr))) {
+    if (!m_pServ || FAILED(m_pServ->OnTxInPlaceActivate(nullptr))) {
         SetFlag(HOST_INPLACEACTIVE, false);
         return false;
     }
@@ -279,7 +276,7 @@ bool CTxtWinHost::DoSetActive()
 
 bool CTxtWinHost::DoSetCursor(POINT pt)
 {
-    if (m_pServ == nullptr || !::PtInRect(&m_rcClient, pt)) return false;
+    if (!m_pServ || !::PtInRect(&m_rcClient, pt)) return false;
     const RECT* pRect = HasFlag(HOST_INPLACEACTIVE) ? nullptr : &m_rcClient;
     m_pServ->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr, TxGetDC(), nullptr, pRect, pt.x, pt.y);
     return true;
@@ -310,7 +307,7 @@ INT CTxtWinHost::GetCaretHeight() const
     return m_iCaretHeight;
 }
 
-HRESULT CTxtWinHost::QueryInterface(REFIID riid, void** ppvObject)
+HRESULT CTxtWinHost::QueryInterface(REFIID riid, void** ppvObject) noexcept
 {
     if (ppvObject == nullptr) return E_POINTER;
     if (::IsEqualIID(riid, IID_IUnknown) || ::IsEqualIID(riid, kIidTextHost)) {
@@ -322,25 +319,25 @@ HRESULT CTxtWinHost::QueryInterface(REFIID riid, void** ppvObject)
     return E_NOINTERFACE;
 }
 
-ULONG CTxtWinHost::AddRef()
+ULONG CTxtWinHost::AddRef() noexcept
 {
     return ++m_cRefs;
 }
 
-ULONG CTxtWinHost::Release()
+ULONG CTxtWinHost::Release() noexcept
 {
     const ULONG cRefs = --m_cRefs;
     if (cRefs == 0) delete this;
     return cRefs;
 }
 
-HDC CTxtWinHost::TxGetDC()
+HDC CTxtWinHost::TxGetDC() noexcept
 {
     if (m_re == nullptr || m_re->GetManager() == nullptr) return nullptr;
     return m_re->GetManager()->GetPaintDC();
 }
 
-INT CTxtWinHost::TxReleaseDC(HDC /*hdc*/)
+INT CTxtWinHost::TxReleaseDC(HDC /*hdc*/) noexcept
 {
     return 1;
 }
@@ -352,7 +349,7 @@ void CTxtWinHost::ShowBar(bool bVertical, bool bShow)
     if (pBar != nullptr) pBar->SetVisible(bShow);
 }
 
-BOOL CTxtWinHost::TxShowScrollBar(INT fnBar, BOOL fShow)
+BOOL CTxtWinHost::TxShowScrollBar(INT fnBar, BOOL fShow) noexcept
 {
     const bool bShow = fShow == 1;
     if (fnBar == SB_VERT || fnBar == SB_BOTH) ShowBar(true, bShow);
@@ -360,7 +357,7 @@ BOOL CTxtWinHost::TxShowScrollBar(INT fnBar, BOOL fShow)
     return TRUE;
 }
 
-BOOL CTxtWinHost::TxEnableScrollBar(INT fuSBFlags, INT fuArrowflags)
+BOOL CTxtWinHost::TxEnableScrollBar(INT fuSBFlags, INT fuArrowflags) noexcept
 {
     if (m_re == nullptr) return TRUE;
     const bool bShow = fuArrowflags != ESB_DISABLE_BOTH;
@@ -378,7 +375,7 @@ BOOL CTxtWinHost::TxEnableScrollBar(INT fuSBFlags, INT fuArrowflags)
     return TRUE;
 }
 
-BOOL CTxtWinHost::TxSetScrollRange(INT fnBar, LONG nMinPos, INT nMaxPos, BOOL /*fRedraw*/)
+BOOL CTxtWinHost::TxSetScrollRange(INT fnBar, LONG nMinPos, INT nMaxPos, BOOL /*fRedraw*/) noexcept
 {
     if (m_re == nullptr) return TRUE;
     const bool bVertical = fnBar == SB_VERT;
@@ -396,7 +393,7 @@ BOOL CTxtWinHost::TxSetScrollRange(INT fnBar, LONG nMinPos, INT nMaxPos, BOOL /*
     return TRUE;
 }
 
-BOOL CTxtWinHost::TxSetScrollPos(INT fnBar, INT nPos, BOOL /*fRedraw*/)
+BOOL CTxtWinHost::TxSetScrollPos(INT fnBar, INT nPos, BOOL /*fRedraw*/) noexcept
 {
     if (m_re == nullptr) return TRUE;
     CScrollBarUI* pBar = nullptr;
@@ -406,33 +403,35 @@ BOOL CTxtWinHost::TxSetScrollPos(INT fnBar, INT nPos, BOOL /*fRedraw*/)
     return TRUE;
 }
 
-void CTxtWinHost::TxInvalidateRect(LPCRECT prc, BOOL /*fMode*/)
+void CTxtWinHost::TxInvalidateRect(LPCRECT prc, BOOL /*fMode*/) noexcept
 {
     if (m_re == nullptr || m_re->GetManager() == nullptr) return;
     RECT rc = prc != nullptr ? *prc : m_rcClient;
     m_re->GetManager()->Invalidate(rc);
 }
 
-void CTxtWinHost::TxViewChange(BOOL /*fUpdate*/)
-{
+void CTxtWinHost::TxViewChange(BOOL /*fUpdate*/) noexcept
+try {
     if (m_re != nullptr && m_re->OnTxViewChanged()) m_re->Invalidate();
+} catch (...) {
+    // The control repaints with its next change.
 }
 
-BOOL CTxtWinHost::TxCreateCaret(HBITMAP hbmp, INT xWidth, INT yHeight)
+BOOL CTxtWinHost::TxCreateCaret(HBITMAP hbmp, INT xWidth, INT yHeight) noexcept
 {
     m_iCaretWidth = xWidth;
     m_iCaretHeight = yHeight;
     return ::CreateCaret(GetPaintWindow(), hbmp, xWidth, yHeight);
 }
 
-BOOL CTxtWinHost::TxShowCaret(BOOL fShow)
+BOOL CTxtWinHost::TxShowCaret(BOOL fShow) noexcept
 {
     SetFlag(HOST_SHOWCARET, fShow != FALSE);
     const bool bHide = fShow == FALSE || (m_re != nullptr && m_re->IsReadOnly());
     return bHide ? ::HideCaret(GetPaintWindow()) : ::ShowCaret(GetPaintWindow());
 }
 
-BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y)
+BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) noexcept
 {
     CPaintManagerUI* pManager = m_re != nullptr ? m_re->GetManager() : nullptr;
     if (pManager != nullptr) {
@@ -453,25 +452,25 @@ BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y)
     return ::SetCaretPos(x, y);
 }
 
-BOOL CTxtWinHost::TxSetTimer(UINT idTimer, UINT uTimeout)
+BOOL CTxtWinHost::TxSetTimer(UINT idTimer, UINT uTimeout) noexcept
 {
     SetFlag(HOST_TIMER, true);
     if (m_re == nullptr || m_re->GetManager() == nullptr) return FALSE;
     return m_re->GetManager()->SetTimer(m_re, idTimer, uTimeout) ? TRUE : FALSE;
 }
 
-void CTxtWinHost::TxKillTimer(UINT idTimer)
+void CTxtWinHost::TxKillTimer(UINT idTimer) noexcept
 {
     if (m_re != nullptr && m_re->GetManager() != nullptr) m_re->GetManager()->KillTimer(m_re, idTimer);
     SetFlag(HOST_TIMER, false);
 }
 
 void CTxtWinHost::TxScrollWindowEx(INT /*dx*/, INT /*dy*/, LPCRECT /*lprcScroll*/, LPCRECT /*lprcClip*/,
-                                   HRGN /*hrgnUpdate*/, LPRECT /*lprcUpdate*/, UINT /*fuScroll*/)
+                                   HRGN /*hrgnUpdate*/, LPRECT /*lprcUpdate*/, UINT /*fuScroll*/) noexcept
 {
 }
 
-void CTxtWinHost::TxSetCapture(BOOL fCapture)
+void CTxtWinHost::TxSetCapture(BOOL fCapture) noexcept
 {
     CPaintManagerUI* pManager = m_re != nullptr ? m_re->GetManager() : nullptr;
     if (pManager != nullptr) {
@@ -484,112 +483,114 @@ void CTxtWinHost::TxSetCapture(BOOL fCapture)
     SetFlag(HOST_CAPTURED, fCapture != FALSE);
 }
 
-void CTxtWinHost::TxSetFocus()
-{
+void CTxtWinHost::TxSetFocus() noexcept
+try {
     if (m_re != nullptr) m_re->SetFocus();
+} catch (...) {
+    // Focus notifications reach the application's handlers; a failure there leaves the focus as it was.
 }
 
-void CTxtWinHost::TxSetCursor(HCURSOR hcur, BOOL /*fText*/)
+void CTxtWinHost::TxSetCursor(HCURSOR hcur, BOOL /*fText*/) noexcept
 {
     ::SetCursor(hcur);
 }
 
-BOOL CTxtWinHost::TxScreenToClient(LPPOINT lppt)
+BOOL CTxtWinHost::TxScreenToClient(LPPOINT lppt) noexcept
 {
     return ::ScreenToClient(GetPaintWindow(), lppt);
 }
 
-BOOL CTxtWinHost::TxClientToScreen(LPPOINT lppt)
+BOOL CTxtWinHost::TxClientToScreen(LPPOINT lppt) noexcept
 {
     return ::ClientToScreen(GetPaintWindow(), lppt);
 }
 
-HRESULT CTxtWinHost::TxActivate(LONG* /*plOldState*/)
+HRESULT CTxtWinHost::TxActivate(LONG* /*plOldState*/) noexcept
 {
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxDeactivate(LONG /*lNewState*/)
+HRESULT CTxtWinHost::TxDeactivate(LONG /*lNewState*/) noexcept
 {
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetClientRect(LPRECT prc)
+HRESULT CTxtWinHost::TxGetClientRect(LPRECT prc) noexcept
 {
     *prc = m_rcClient;
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetViewInset(LPRECT prc)
+HRESULT CTxtWinHost::TxGetViewInset(LPRECT prc) noexcept
 {
     *prc = RECT{};
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetCharFormat(const CHARFORMATW** ppCF)
+HRESULT CTxtWinHost::TxGetCharFormat(const CHARFORMATW** ppCF) noexcept
 {
     *ppCF = reinterpret_cast<const CHARFORMATW*>(&m_cf);
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetParaFormat(const PARAFORMAT** ppPF)
+HRESULT CTxtWinHost::TxGetParaFormat(const PARAFORMAT** ppPF) noexcept
 {
     *ppPF = reinterpret_cast<const PARAFORMAT*>(&m_pf);
     return S_OK;
 }
 
-COLORREF CTxtWinHost::TxGetSysColor(int nIndex)
+COLORREF CTxtWinHost::TxGetSysColor(int nIndex) noexcept
 {
     return ::GetSysColor(nIndex);
 }
 
-HRESULT CTxtWinHost::TxGetBackStyle(TXTBACKSTYLE* pstyle)
+HRESULT CTxtWinHost::TxGetBackStyle(TXTBACKSTYLE* pstyle) noexcept
 {
     *pstyle = HasFlag(HOST_TRANSPARENT) ? TXTBACK_TRANSPARENT : TXTBACK_OPAQUE;
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetMaxLength(DWORD* plength)
+HRESULT CTxtWinHost::TxGetMaxLength(DWORD* plength) noexcept
 {
     *plength = static_cast<DWORD>(m_lMaxLength);
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetScrollBars(DWORD* pdwScrollBar)
+HRESULT CTxtWinHost::TxGetScrollBars(DWORD* pdwScrollBar) noexcept
 {
     *pdwScrollBar = m_dwStyle & (WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL);
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* pch)
+HRESULT CTxtWinHost::TxGetPasswordChar(TCHAR* pch) noexcept
 {
     *pch = m_chPasswordChar;
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pcp)
+HRESULT CTxtWinHost::TxGetAcceleratorPos(LONG* pcp) noexcept
 {
     *pcp = m_laccelpos;
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetExtent(LPSIZEL lpExtent)
+HRESULT CTxtWinHost::TxGetExtent(LPSIZEL lpExtent) noexcept
 {
     *lpExtent = m_sizelExtent;
     return S_OK;
 }
 
-HRESULT CTxtWinHost::OnTxCharFormatChange(const CHARFORMATW* /*pcf*/)
+HRESULT CTxtWinHost::OnTxCharFormatChange(const CHARFORMATW* /*pcf*/) noexcept
 {
     return S_OK;
 }
 
-HRESULT CTxtWinHost::OnTxParaFormatChange(const PARAFORMAT* /*ppf*/)
+HRESULT CTxtWinHost::OnTxParaFormatChange(const PARAFORMAT* /*ppf*/) noexcept
 {
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits)
+HRESULT CTxtWinHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) noexcept
 {
     DWORD dwProperties = 0;
     if (HasFlag(HOST_RICHTEXT)) dwProperties |= TXTBIT_RICHTEXT;
@@ -605,8 +606,8 @@ HRESULT CTxtWinHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits)
     return S_OK;
 }
 
-HRESULT CTxtWinHost::TxNotify(DWORD iNotify, void* pv)
-{
+HRESULT CTxtWinHost::TxNotify(DWORD iNotify, void* pv) noexcept
+try {
     if (iNotify == EN_REQUESTRESIZE) {
         const REQRESIZE* pResize = static_cast<const REQRESIZE*>(pv);
         if (pResize != nullptr) {
@@ -619,16 +620,18 @@ HRESULT CTxtWinHost::TxNotify(DWORD iNotify, void* pv)
     }
     if (m_re != nullptr) m_re->OnTxNotify(iNotify, pv);
     return S_OK;
+} catch (...) {
+    return E_FAIL;
 }
 
-HIMC CTxtWinHost::TxImmGetContext()
+HIMC CTxtWinHost::TxImmGetContext() noexcept
 {
     return nullptr;
 }
 
-void CTxtWinHost::TxImmReleaseContext(HIMC /*himc*/) {}
+void CTxtWinHost::TxImmReleaseContext(HIMC /*himc*/) noexcept {}
 
-HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* lSelBarWidth)
+HRESULT CTxtWinHost::TxGetSelectionBarWidth(LONG* lSelBarWidth) noexcept
 {
     *lSelBarWidth = m_lSelBarWidth;
     return S_OK;

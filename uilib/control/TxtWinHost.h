@@ -69,52 +69,55 @@ public:
     INT GetCaretWidth() const;
     INT GetCaretHeight() const;
 
+    // The text services call these from the rich edit library's own code: none lets an exception out
+    // (those reaching the control catch it inside).
+
     // Overridden from IUnknown:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) noexcept override;
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
+    ULONG STDMETHODCALLTYPE Release() noexcept override;
 
     // Overridden from ITextHost:
-    HDC TxGetDC() override;
-    INT TxReleaseDC(HDC hdc) override;
-    BOOL TxShowScrollBar(INT fnBar, BOOL fShow) override;
-    BOOL TxEnableScrollBar(INT fuSBFlags, INT fuArrowflags) override;
-    BOOL TxSetScrollRange(INT fnBar, LONG nMinPos, INT nMaxPos, BOOL fRedraw) override;
-    BOOL TxSetScrollPos(INT fnBar, INT nPos, BOOL fRedraw) override;
-    void TxInvalidateRect(LPCRECT prc, BOOL fMode) override;
-    void TxViewChange(BOOL fUpdate) override;
-    BOOL TxCreateCaret(HBITMAP hbmp, INT xWidth, INT yHeight) override;
-    BOOL TxShowCaret(BOOL fShow) override;
-    BOOL TxSetCaretPos(INT x, INT y) override;
-    BOOL TxSetTimer(UINT idTimer, UINT uTimeout) override;
-    void TxKillTimer(UINT idTimer) override;
+    HDC TxGetDC() noexcept override;
+    INT TxReleaseDC(HDC hdc) noexcept override;
+    BOOL TxShowScrollBar(INT fnBar, BOOL fShow) noexcept override;
+    BOOL TxEnableScrollBar(INT fuSBFlags, INT fuArrowflags) noexcept override;
+    BOOL TxSetScrollRange(INT fnBar, LONG nMinPos, INT nMaxPos, BOOL fRedraw) noexcept override;
+    BOOL TxSetScrollPos(INT fnBar, INT nPos, BOOL fRedraw) noexcept override;
+    void TxInvalidateRect(LPCRECT prc, BOOL fMode) noexcept override;
+    void TxViewChange(BOOL fUpdate) noexcept override;
+    BOOL TxCreateCaret(HBITMAP hbmp, INT xWidth, INT yHeight) noexcept override;
+    BOOL TxShowCaret(BOOL fShow) noexcept override;
+    BOOL TxSetCaretPos(INT x, INT y) noexcept override;
+    BOOL TxSetTimer(UINT idTimer, UINT uTimeout) noexcept override;
+    void TxKillTimer(UINT idTimer) noexcept override;
     void TxScrollWindowEx(INT dx, INT dy, LPCRECT lprcScroll, LPCRECT lprcClip, HRGN hrgnUpdate, LPRECT lprcUpdate,
-                          UINT fuScroll) override;
-    void TxSetCapture(BOOL fCapture) override;
-    void TxSetFocus() override;
-    void TxSetCursor(HCURSOR hcur, BOOL fText) override;
-    BOOL TxScreenToClient(LPPOINT lppt) override;
-    BOOL TxClientToScreen(LPPOINT lppt) override;
-    HRESULT TxActivate(LONG* plOldState) override;
-    HRESULT TxDeactivate(LONG lNewState) override;
-    HRESULT TxGetClientRect(LPRECT prc) override;
-    HRESULT TxGetViewInset(LPRECT prc) override;
-    HRESULT TxGetCharFormat(const CHARFORMATW** ppCF) override;
-    HRESULT TxGetParaFormat(const PARAFORMAT** ppPF) override;
-    COLORREF TxGetSysColor(int nIndex) override;
-    HRESULT TxGetBackStyle(TXTBACKSTYLE* pstyle) override;
-    HRESULT TxGetMaxLength(DWORD* plength) override;
-    HRESULT TxGetScrollBars(DWORD* pdwScrollBar) override;
-    HRESULT TxGetPasswordChar(TCHAR* pch) override;
-    HRESULT TxGetAcceleratorPos(LONG* pcp) override;
-    HRESULT TxGetExtent(LPSIZEL lpExtent) override;
-    HRESULT OnTxCharFormatChange(const CHARFORMATW* pcf) override;
-    HRESULT OnTxParaFormatChange(const PARAFORMAT* ppf) override;
-    HRESULT TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) override;
-    HRESULT TxNotify(DWORD iNotify, void* pv) override;
-    HIMC TxImmGetContext() override;
-    void TxImmReleaseContext(HIMC himc) override;
-    HRESULT TxGetSelectionBarWidth(LONG* lSelBarWidth) override;
+                          UINT fuScroll) noexcept override;
+    void TxSetCapture(BOOL fCapture) noexcept override;
+    void TxSetFocus() noexcept override;
+    void TxSetCursor(HCURSOR hcur, BOOL fText) noexcept override;
+    BOOL TxScreenToClient(LPPOINT lppt) noexcept override;
+    BOOL TxClientToScreen(LPPOINT lppt) noexcept override;
+    HRESULT TxActivate(LONG* plOldState) noexcept override;
+    HRESULT TxDeactivate(LONG lNewState) noexcept override;
+    HRESULT TxGetClientRect(LPRECT prc) noexcept override;
+    HRESULT TxGetViewInset(LPRECT prc) noexcept override;
+    HRESULT TxGetCharFormat(const CHARFORMATW** ppCF) noexcept override;
+    HRESULT TxGetParaFormat(const PARAFORMAT** ppPF) noexcept override;
+    COLORREF TxGetSysColor(int nIndex) noexcept override;
+    HRESULT TxGetBackStyle(TXTBACKSTYLE* pstyle) noexcept override;
+    HRESULT TxGetMaxLength(DWORD* plength) noexcept override;
+    HRESULT TxGetScrollBars(DWORD* pdwScrollBar) noexcept override;
+    HRESULT TxGetPasswordChar(TCHAR* pch) noexcept override;
+    HRESULT TxGetAcceleratorPos(LONG* pcp) noexcept override;
+    HRESULT TxGetExtent(LPSIZEL lpExtent) noexcept override;
+    HRESULT OnTxCharFormatChange(const CHARFORMATW* pcf) noexcept override;
+    HRESULT OnTxParaFormatChange(const PARAFORMAT* ppf) noexcept override;
+    HRESULT TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) noexcept override;
+    HRESULT TxNotify(DWORD iNotify, void* pv) noexcept override;
+    HIMC TxImmGetContext() noexcept override;
+    void TxImmReleaseContext(HIMC himc) noexcept override;
+    HRESULT TxGetSelectionBarWidth(LONG* lSelBarWidth) noexcept override;
 
 private:
     // Host flags.
@@ -147,8 +150,8 @@ private:
 
     CRichEditUI* m_re = nullptr;  // not owned
     ULONG m_cRefs = 0;
-    ITextServices* m_pServ = nullptr;  // owned reference
-    CModuleHandle m_hLibrary;          // keeps the text services' code loaded while they live
+    CModuleHandle m_hLibrary;  // keeps the text services' code loaded while they live
+    CComPointer<ITextServices> m_pServ;
     DWORD m_dwStyle = 0;
     DWORD m_dwFlags = 0;
     INT m_iCaretWidth = 0;

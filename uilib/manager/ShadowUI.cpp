@@ -253,7 +253,7 @@ void CShadowUI::Detach()
     m_Status = 0;
 }
 
-LRESULT CALLBACK CShadowUI::ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK CShadowUI::ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept
 {
     auto& hooks = ParentHooks();
     const auto it = hooks.find(hwnd);
@@ -261,7 +261,11 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPAR
     const TParentHook hook = it->second;
     if (uMsg == WM_NCDESTROY) hooks.erase(it);
     if (hook.pShadow != nullptr && !hook.pShadow->m_bIsDisableShadow) {
-        hook.pShadow->FollowParent(hwnd, uMsg, wParam, lParam);
+        // The shadow is decoration: whatever goes wrong with it, the parent still gets its message.
+        try {
+            hook.pShadow->FollowParent(hwnd, uMsg, wParam, lParam);
+        } catch (...) {
+        }
     }
     if (hook.pShadow != nullptr && uMsg == WM_NCDESTROY) {
         hook.pShadow->m_hParent = nullptr;

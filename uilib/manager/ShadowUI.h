@@ -98,7 +98,7 @@ private:
     };
 
     // The parent's procedure replacement: follows the parent, then calls the parent's own procedure.
-    static LRESULT CALLBACK ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
     // Reacts to one parent message (before the parent's own procedure sees it).
     void FollowParent(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnParentSize(HWND hwnd, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <nanosvg.h>
@@ -248,10 +249,9 @@ TImageInfo* CImageLoader::LoadFromMemory(const BYTE* pData, DWORD dwSize, DWORD 
 void CImageLoader::FreeImage(TImageInfo* pInfo, bool bDelete)
 {
     if (!pInfo) return;
-    if (pInfo->hBitmap) ::DeleteObject(pInfo->hBitmap);
+    const CBitmapHandle hBitmap(std::exchange(pInfo->hBitmap, nullptr));
     delete[] pInfo->pBits;
     delete[] pInfo->pSrcBits;
-    pInfo->hBitmap = nullptr;
     pInfo->pBits = nullptr;
     pInfo->pSrcBits = nullptr;
     pInfo->nX = 0;

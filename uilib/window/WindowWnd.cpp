@@ -224,8 +224,8 @@ LRESULT CWindowWnd::FinalMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     return lRes;
 }
 
-LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept
+try {
     CWindowWnd* pThis = nullptr;
     if (uMsg == WM_NCCREATE) {
         const auto* lpcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -243,10 +243,12 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
         return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     }
     return pThis->HandleMessage(uMsg, wParam, lParam);
+} catch (...) {
+    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept
+try {
     CWindowWnd* pThis = nullptr;
     if (uMsg == WM_NCCREATE) {
         const auto* lpcs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -264,6 +266,8 @@ LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
         return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     }
     return pThis->HandleMessage(uMsg, wParam, lParam);
+} catch (...) {
+    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
 void SKIN__Trace(LPCTSTR, ...) {}

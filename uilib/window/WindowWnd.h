@@ -67,8 +67,9 @@ protected:
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual void OnFinalMessage(HWND hWnd);
 
-    static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    // No exception leaves these into the system's message dispatch: the message then gets the default answer.
+    static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
+    static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
     // A hook every message passes first; non-zero sends the message to DefWindowProcW. 0 here.
     static int DoTouchInformation(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
