@@ -3,6 +3,7 @@
 // may touch the file, and resumption against servers whose file changes between requests.
 #include "InstallLog.h"
 #include "PackageDownload.h"
+#include "StandinFolderTest.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
@@ -69,13 +70,7 @@ struct TDownloadCase {
 // machine.
 constexpr double kEndsWithinSeconds = 60;
 
-class PackageDownloadTest : public testing::TestWithParam<TDownloadCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageDownloadTest : public StandinFolderTest<testing::TestWithParam<TDownloadCase>> {};
 
 constexpr size_t kSmallFile = 64 * 1024;
 
@@ -347,13 +342,7 @@ struct TExistingCase {
     bool bHardLink;  // the name links to another file, else it is a file of its own
 };
 
-class PackageDownloadExistingTest : public testing::TestWithParam<TExistingCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageDownloadExistingTest : public StandinFolderTest<testing::TestWithParam<TExistingCase>> {};
 
 TEST_P(PackageDownloadExistingTest, FailsAndLeavesItUntouched)
 {
@@ -436,13 +425,7 @@ struct TResumeCase {
     const char* pszLogSays;
 };
 
-class PackageResumeTest : public testing::TestWithParam<TResumeCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageResumeTest : public StandinFolderTest<testing::TestWithParam<TResumeCase>> {};
 
 TEST_P(PackageResumeTest, EndsAsOneWholeVersion)
 {
