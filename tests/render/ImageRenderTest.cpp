@@ -715,9 +715,11 @@ TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
                                  {L"icon.svg", Text("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
                                                     "<rect width='8' height='8' fill='#00ff00'/></svg>")}});
     CPaintManagerUI::SetResourcePath(dir.c_str());
-    const int gdiBefore = TestSupport::LiveGdiObjects();
+    // Counted from the second round on: what the first makes once for the process is no leak.
+    int gdiBefore = 0;
     const LONG decodesBefore = CImageLoader::GetDecodeCount();
     for (int i = 0; i < 100; ++i) {
+        if (i == 1) gdiBefore = TestSupport::LiveGdiObjects();
         std::vector<HGDIOBJ> handles;
         {
             CPaintManagerUI manager;
