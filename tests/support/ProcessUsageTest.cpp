@@ -21,20 +21,20 @@ TEST(ProcessUsage, LiveGdiObjectsCountsEachKindOfObject)
         {"region", [] { return static_cast<HGDIOBJ>(::CreateRectRgn(0, 0, 4, 4)); }},
         {"memory dc", [] { return static_cast<HGDIOBJ>(::CreateCompatibleDC(nullptr)); }},
     };
-    const auto free = [](HGDIOBJ h) {
+    const auto release = [](HGDIOBJ h) {
         return ::GetObjectType(h) == OBJ_MEMDC ? ::DeleteDC(static_cast<HDC>(h)) : ::DeleteObject(h);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         // What the first object of a kind makes once for the process is not counted.
-        free(c.make());
+        release(c.make());
         const int nBefore = TestSupport::LiveGdiObjects();
         std::vector<HGDIOBJ> leaked;
         for (int i = 0; i < 3; ++i)
             leaked.push_back(c.make());
         EXPECT_EQ(TestSupport::LiveGdiObjects(), nBefore + 3);
         for (const HGDIOBJ h : leaked)
-            free(h);
+            release(h);
         EXPECT_EQ(TestSupport::LiveGdiObjects(), nBefore);
     }
 }
