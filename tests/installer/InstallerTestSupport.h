@@ -172,7 +172,8 @@ inline std::vector<std::string> ReportsFrom(size_t nFirst)
     return aEvents;
 }
 
-// The wizard made and shown in this process, in English, talking to the stand-in.
+// The wizard made and shown in this process, talking to the stand-in; in English unless a test makes
+// it itself.
 class WizardFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -180,14 +181,20 @@ protected:
         ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
         CTestApp::Ensure();
         SkinUI::CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
-        m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = ShowWizard(*m_pWizard);
-        ASSERT_NE(m_hWnd, nullptr);
-        Pump();
+        MakeWizard();
     }
     void TearDown() override
     {
         m_pWizard.reset();
+        Pump();
+    }
+
+    void MakeWizard()
+    {
+        CTestApp::Ensure();
+        m_pWizard = std::make_unique<CMainFrame>();
+        m_hWnd = ShowWizard(*m_pWizard);
+        ASSERT_NE(m_hWnd, nullptr);
         Pump();
     }
 
