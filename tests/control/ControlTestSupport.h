@@ -2,6 +2,7 @@
 // a real window whose messages reach a paint manager.
 #pragma once
 
+#include "../support/PumpUntil.h"
 #include "control/ControlUI.h"
 #include "control/VerticalLayoutUI.h"
 #include "manager/PaintManagerUI.h"
@@ -93,13 +94,7 @@ public:
     template <class Predicate>
     bool PumpUntil(Predicate done, DWORD dwTimeoutMs = 3000)
     {
-        const DWORD dwStart = ::GetTickCount();
-        while (!done()) {
-            if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
+        return TestSupport::PumpUntil([this] { Pump(); }, done, dwTimeoutMs);
     }
 
     SkinUI::CPaintManagerUI manager;

@@ -360,13 +360,17 @@ TEST(Timers, TicksArriveAsTimerEventsAndNotifications)
     pControl->KillTimer(7);
     EXPECT_TRUE(pControl->SetTimer(7, 10));  // a stopped timer can be started again
 
-    // Destroying the control kills its timers: no tick reaches a dead control.
+    // Destroying the control kills its timers: while a live control's timer of the same period ticks
+    // three times, no tick reaches the dead one.
+    auto* pWitness = new CControlUI;
+    pRoot->Add(pWitness);
     pRoot->Remove(pControl);
     window.Pump();
     recorder.records.clear();
-    ::Sleep(50);
-    window.Pump();
-    EXPECT_TRUE(recorder.records.empty());
+    ASSERT_TRUE(pWitness->SetTimer(8, 10));
+    ASSERT_TRUE(window.PumpUntil([&] { return recorder.records.size() >= 3; }));
+    for (const auto& record : recorder.records)
+        EXPECT_EQ(record.pSource, pWitness);
     window.manager.RemoveNotifier(&recorder);
 
     CControlUI detached;
@@ -456,8 +460,16 @@ TEST(PaneVisibility, AnimatesThroughTheManagersTimer)
     // Showing again right away stops the hide: the pane must not disappear afterwards.
     pPane->SetPaneVisible(true);
     ASSERT_TRUE(window.PumpUntil([&] { return !pPane->IsAnimationRunning(9990); }));
-    ::Sleep(60);
-    window.Pump();
+    // Longer than the hide would have taken: a timer of the frame delay ticks more times than the pane
+    // has frames.
+    CRecorder recorder;
+    window.manager.AddNotifier(&recorder);
+    auto* pWitness = new CControlUI;
+    pRoot->Add(pWitness);
+    ASSERT_TRUE(pWitness->SetTimer(8, 10));
+    ASSERT_TRUE(window.PumpUntil([&] { return recorder.records.size() > 6; }));
+    pWitness->KillTimer(8);
+    window.manager.RemoveNotifier(&recorder);
     EXPECT_TRUE(pPane->IsVisible());
 
     pPane->SetPaneVisible(false);

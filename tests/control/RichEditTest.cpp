@@ -2,6 +2,7 @@
 // focus and caret, the host's answers to the text services, drawn text, release of the text services
 // and a control whose text services cannot be created.
 #include "../paint/PaintTestSupport.h"
+#include "../support/ProcessUsage.h"
 
 #include "control/HorizontalLayoutUI.h"
 #include "control/RichEditUI.h"
@@ -255,25 +256,6 @@ TEST_F(RichEditTest, TextSetInTheHostIsDrawnIntoTheBuffer)
     EXPECT_GT(darkPixels(), 20);
 }
 
-// Live GDI objects: the system's count, or where it answers 0 (Wine) a probe of the handle table.
-int CountGdiObjects()
-{
-    const DWORD dwCount = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    if (dwCount != 0) return static_cast<int>(dwCount);
-    int nLive = 0;
-    for (ULONG_PTR h = 1; h <= 0xFFFF; ++h) {
-        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0) ++nLive;
-    }
-    return nLive;
-}
-
-int CountHandles()
-{
-    DWORD dwCount = 0;
-    ::GetProcessHandleCount(::GetCurrentProcess(), &dwCount);
-    return static_cast<int>(dwCount);
-}
-
 TEST_F(RichEditTest, DestroyingEditsReleasesTheirTextServices)
 {
     window.manager.SetLayered(true);  // starts the drawn caret's timer too
@@ -291,12 +273,12 @@ TEST_F(RichEditTest, DestroyingEditsReleasesTheirTextServices)
         }
     };
     round();
-    const int nGdiBefore = CountGdiObjects();
-    const int nHandlesBefore = CountHandles();
+    const int nGdiBefore = TestSupport::LiveGdiObjects();
+    const int nHandlesBefore = TestSupport::KernelHandles();
     for (int i = 0; i < 10; ++i)
         round();
-    EXPECT_LE(CountGdiObjects(), nGdiBefore);
-    EXPECT_LE(CountHandles(), nHandlesBefore);
+    EXPECT_LE(TestSupport::LiveGdiObjects(), nGdiBefore);
+    EXPECT_LE(TestSupport::KernelHandles(), nHandlesBefore);
     // No timer of the window is left: killing any of the manager's ids finds nothing.
     int nRunning = 0;
     for (UINT_PTR id = 0; id < 240; ++id) {

@@ -1,10 +1,12 @@
 // The real executable against every way the service, the download and the setup program can fail, and
 // against the user closing, starting it twice or killing it: each run is driven with clicks at the
-// positions of the installer's own skins and judged by the page its log names, the reports the stand-in
-// received, the files and registry value left behind and the processes still running.
+// positions of the installer's own skins and judged by the page on the screen (and the one its log
+// names), the reports the stand-in received, the files and registry value left behind and the processes
+// still running.
 #include "InstallLocation.h"
 #include "InstallerProcess.h"
 #include "InstallerTestSupport.h"
+#include "ScreenPage.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
@@ -38,7 +40,7 @@ struct TFaultCase {
     const char* pszName;
     const char* pszScenario;  // of the main port, from the start
     EDrive drive;
-    const char* pszPage;     // the last page the log names (null: none but the progress page)
+    const char* pszPage;     // the last page shown and named in the log (null: none but the progress page)
     const char* pszReports;  // every report received, closing included, one letter each (see the table)
     const char* pszLogSays;
     bool bSetupKept;                        // the downloaded setup program stays on the disk (killed runs)
@@ -98,43 +100,32 @@ public:
     }
     // The log's text, or the empty text before the run opened it.
     std::string Log() const { return InstallLogIn(m_temp.Path()); }
-    bool LogSays(const std::string& strText) const { return Log().find(strText) != std::string::npos; }
     // Where the run downloads the setup program to (its own fresh folder), once its log names it.
     std::wstring SetupFile() const
     {
         const std::wstring strFolder = RunFolderNamedIn(Log());
         return strFolder.empty() ? strFolder : strFolder + L"\\vexmora_online.exe";
     }
-    bool WaitForLog(const std::string& strText, DWORD dwTimeoutMs) const
-    {
-        return PollUntil([&] { return LogSays(strText); }, dwTimeoutMs);
-    }
-    // The last page the log names, or "page_home" when it names none.
-    std::string LastPage() const
-    {
-        const std::string strLog = Log();
-        const size_t nLine = strLog.rfind("page: ");
-        if (nLine == std::string::npos) return "page_home";
-        return strLog.substr(nLine + 6, strLog.find(' ', nLine + 6) - nLine - 6);
-    }
-    // Clicks the install button until the log names the progress page (a click may come before the
-    // window takes input).
+    // Clicks the install button until the progress page shows (a click may come before the window
+    // takes input).
     bool ClickInstall() const
     {
         const POINT pt = CSkinLayout(L"MainFrame.xml").Centre(L"btn_Install", L"page_home");
         for (int nTry = 0; nTry < 3; ++nTry) {
             ClickAt(m_hWnd, pt);
-            if (WaitForLog("page: page_install shown", 5000)) return true;
+            if (PollUntil([&] { return PageOnScreen() == "page_install"; }, 5000)) return true;
         }
         return false;
     }
-    // Waits for the last page of the run: finished or failed.
-    bool WaitForEnd() const
+    // The page the wizard shows on the screen.
+    std::string PageOnScreen() const { return InstallerTest::PageOnScreen(m_hWnd); }
+    // Waits for the last page of the run on the screen, finished or failed, and keeps it.
+    bool WaitForEnd()
     {
         return PollUntil(
             [&] {
-                const std::string strPage = LastPage();
-                return strPage == "page_finished" || strPage == "page_fail";
+                m_strEndPage = PageOnScreen();
+                return m_strEndPage == "page_finished" || m_strEndPage == "page_fail";
             },
             kPageTimeoutMs);
     }
@@ -150,7 +141,7 @@ public:
     void Close() const
     {
         ::PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (LastPage() != "page_finished") {
+        if (PageOnScreen() != "page_finished") {
             EXPECT_TRUE(ConfirmClose());
         }
     }
@@ -164,6 +155,7 @@ public:
     CTempFolder m_temp;
     CInstallerProcess m_process;
     HWND m_hWnd = nullptr;
+    std::string m_strEndPage;  // seen by WaitForEnd
 };
 
 class FaultMatrixTest : public testing::TestWithParam<TFaultCase> {
@@ -219,12 +211,14 @@ protected:
     {
         ASSERT_TRUE(WaitForPartOfTheFile(run));
         // The progress page has no close button: the system's close (Alt+F4, the taskbar) is the way out.
+        EXPECT_EQ(run.PageOnScreen(), "page_install");
         ::PostMessageW(run.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         ASSERT_TRUE(run.ConfirmClose());
     }
     void DriveCloseDuringSetup(CRun& run) const
     {
         ASSERT_TRUE(PollUntil([] { return CountProcesses(L"vexmora_online.exe") > 0; }, 30000)) << run.Log();
+        EXPECT_EQ(run.PageOnScreen(), "page_install");
         ::PostMessageW(run.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         ASSERT_TRUE(run.ConfirmClose());
     }
@@ -237,7 +231,7 @@ protected:
         DWORD dwExitCode = 99;
         EXPECT_TRUE(second.WaitForExit(&dwExitCode, 30000)) << "a second wizard keeps running";
         EXPECT_EQ(TestSupport::FindProcessWindow(second.Id(), L"MainFrame", nullptr), nullptr);
-        EXPECT_EQ(run.LastPage(), "page_install") << "the first run must go on";
+        EXPECT_EQ(run.PageOnScreen(), "page_install") << "the first run must go on";
         ASSERT_TRUE(run.WaitForEnd());
     }
     void DriveKillAndRestart(CRun& run)
@@ -256,12 +250,14 @@ protected:
         again.Close();
         EXPECT_EQ(again.ExitCode(), 0u);
         m_strLog = again.Log();
+        m_strEndPage = again.m_strEndPage;
     }
 
     CPathBuffer m_installDir;
     std::wstring m_setupFile;  // of the run judged first
     size_t m_nReportsBefore = 0;
-    std::string m_strLog;  // of the run judged, when not the first
+    std::string m_strLog;      // of the run judged, when not the first
+    std::string m_strEndPage;  // on the screen at the end of the run judged, when not the first
     std::chrono::steady_clock::time_point m_tStart;
 };
 
@@ -300,10 +296,12 @@ TEST_P(FaultMatrixTest, EndsWhereTheInstallerSaysWithNothingLeftBehind)
     }
     if (HasFatalFailure()) return;
     const std::string strLog = m_strLog.empty() ? run.Log() : m_strLog;
+    const std::string strEndPage = m_strEndPage.empty() ? run.m_strEndPage : m_strEndPage;
     if (m_setupFile.empty()) m_setupFile = run.SetupFile();
 
-    // The page reached and the log that says why.
+    // The page reached, as shown and as logged, and the log that says why.
     if (c.pszPage != nullptr) {
+        EXPECT_EQ(strEndPage, c.pszPage);
         EXPECT_NE(strLog.find(std::string("page: ") + c.pszPage + " shown"), std::string::npos) << strLog;
     } else {
         EXPECT_EQ(strLog.find("page: page_finished"), std::string::npos) << strLog;

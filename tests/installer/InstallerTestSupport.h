@@ -1,6 +1,7 @@
 // Helpers of the tests that run the installer's windows in their own process.
 #pragma once
 
+#include "../support/PumpUntil.h"
 #include "App.h"
 #include "MainFrame.h"
 #include "StandinPeer.h"
@@ -8,10 +9,12 @@
 #include "manager/PaintManagerUI.h"
 #include "window/UIApplication.h"
 #include "window/UIFrameWnd.h"
+#include "skin/LangManagerUI.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,13 +96,18 @@ inline bool Pump()
 // Pumps until the predicate holds or the time is up; a quit message sets *pQuit.
 inline bool PumpUntil(const std::function<bool()>& predicate, DWORD dwTimeoutMs, bool* pQuit = nullptr)
 {
-    const DWORD dwStart = ::GetTickCount();
-    for (;;) {
-        if (Pump() && pQuit != nullptr) *pQuit = true;
-        if (predicate()) return true;
-        if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+    return TestSupport::PumpUntil(
+        [pQuit] {
+            if (Pump() && pQuit != nullptr) *pQuit = true;
+        },
+        predicate, dwTimeoutMs);
+}
+
+// Pumps until nothing is queued for this thread any more: whatever the messages handled so far led
+// to has happened, a quit message included (it comes once the queue is empty); a quit sets *pQuit.
+inline bool PumpUntilIdle(bool* pQuit, DWORD dwTimeoutMs = 10000)
+{
+    return PumpUntil([] { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) == 0; }, dwTimeoutMs, pQuit);
 }
 
 // The wizard's pages, of which one is visible at a time.
@@ -123,8 +131,8 @@ public:
     {
         if (m_hWnd != nullptr) ::DestroyWindow(m_hWnd);
     }
-    // The centre of a control, laid out with only the given page (if any) visible.
-    POINT Centre(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
+    // The place of a control, laid out with only the given page (if any) visible.
+    RECT Rect(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
     {
         if (pstrPage != nullptr) {
             for (LPCTSTR pstrOther : kPages)
@@ -134,7 +142,11 @@ public:
         RECT rcClient = {};
         ::GetClientRect(m_hWnd, &rcClient);
         m_pm.GetRoot()->SetPos(rcClient);
-        const RECT rc = m_pm.FindControl(pstrName)->GetPos();
+        return m_pm.FindControl(pstrName)->GetPos();
+    }
+    POINT Centre(LPCTSTR pstrName, LPCTSTR pstrPage = nullptr)
+    {
+        const RECT rc = Rect(pstrName, pstrPage);
         return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
     }
 
@@ -159,5 +171,42 @@ inline std::vector<std::string> ReportsFrom(size_t nFirst)
     }
     return aEvents;
 }
+
+// The wizard made and shown in this process, talking to the stand-in; in English unless a test makes
+// it itself.
+class WizardFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
+        CTestApp::Ensure();
+        SkinUI::CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
+        MakeWizard();
+    }
+    void TearDown() override
+    {
+        m_pWizard.reset();
+        Pump();
+    }
+
+    void MakeWizard()
+    {
+        CTestApp::Ensure();
+        m_pWizard = std::make_unique<CMainFrame>();
+        m_hWnd = ShowWizard(*m_pWizard);
+        ASSERT_NE(m_hWnd, nullptr);
+        Pump();
+    }
+
+    SkinUI::CControlUI* Find(LPCTSTR pstrName) const { return m_pWizard->GetManager()->FindControl(pstrName); }
+    bool Visible(LPCTSTR pstrName) const
+    {
+        SkinUI::CControlUI* pControl = Find(pstrName);
+        return pControl != nullptr && pControl->IsVisible();
+    }
+
+    std::unique_ptr<CMainFrame> m_pWizard;
+    HWND m_hWnd = nullptr;
+};
 
 }  // namespace InstallerTest

@@ -183,16 +183,12 @@ private:
     UINT_PTR m_uTimer = 0;
 };
 
-class KeyboardAccessTest : public ::testing::Test {
+class KeyboardAccessTest : public WizardFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
-        CTestApp::Ensure();
-        CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
-        m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = ShowWizard(*m_pWizard);
-        ASSERT_NE(m_hWnd, nullptr);
+        WizardFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([this] { return Manager()->GetFocus() != nullptr; }, 5000));
     }
 
@@ -200,21 +196,14 @@ protected:
     {
         BYTE keys[256] = {};
         ::SetKeyboardState(keys);
-        m_pWizard.reset();
-        Pump();
+        WizardFixture::TearDown();
     }
 
     CPaintManagerUI* Manager() const { return m_pWizard->GetManager(); }
-    CControlUI* Find(LPCTSTR pstrName) const { return Manager()->FindControl(pstrName); }
     CSkinString FocusName() const
     {
         CControlUI* pFocus = Manager()->GetFocus();
         return pFocus != nullptr ? pFocus->GetName() : CSkinString(L"(none)");
-    }
-    bool Visible(LPCTSTR pstrName) const
-    {
-        CControlUI* pControl = Find(pstrName);
-        return pControl != nullptr && pControl->IsVisible();
     }
     // Pixels of the control's top edge that are the focus mark's black.
     int MarkedTopPixels(LPCTSTR pstrName) const
@@ -235,9 +224,6 @@ protected:
     {
         EXPECT_TRUE(PumpUntil([this] { return Visible(L"page_finished") || Visible(L"page_fail"); }, 90000));
     }
-
-    std::unique_ptr<CMainFrame> m_pWizard;
-    HWND m_hWnd = nullptr;
 };
 
 TEST_F(KeyboardAccessTest, TabWalksTheHomePageBothWays)

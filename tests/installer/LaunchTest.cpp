@@ -261,23 +261,19 @@ TEST(UnelevatedShellTest, NotElevatedOpensPlainly)
 
 // The wizard in this process against the stand-in, its scenario set before the wizard asks for its
 // addresses.
-class LaunchWizardTest : public ::testing::Test {
+class LaunchWizardTest : public WizardFixture {
 protected:
+    void SetUp() override {}
     void StartWizard(const char* pszScenario = "ok")
     {
         ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
         ASSERT_TRUE(CStandinPeer::SetPortScenario(pszScenario));
         m_bScenarioSet = true;
-        CTestApp::Ensure();
-        m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = ShowWizard(*m_pWizard);
-        ASSERT_NE(m_hWnd, nullptr);
-        Pump();
+        MakeWizard();
     }
     void TearDown() override
     {
-        m_pWizard.reset();
-        Pump();
+        WizardFixture::TearDown();
         if (m_bScenarioSet) CStandinPeer::SetPortScenario("ok");
     }
 
@@ -289,8 +285,6 @@ protected:
     }
     std::string LogText() const { return FileText(m_pWizard->GetSession()->Log().Path()); }
 
-    std::unique_ptr<CMainFrame> m_pWizard;
-    HWND m_hWnd = nullptr;
     bool m_bScenarioSet = false;
 };
 

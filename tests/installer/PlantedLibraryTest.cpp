@@ -70,22 +70,69 @@ std::vector<std::string> CommaSeparated(const std::string& strList)
     return aItems;
 }
 
+// The libraries the test's environment asks Wine to prefer from the program's folder.
+std::vector<std::string> PreferredFromTheProgramFolder()
+{
+    const std::vector<std::string> aNames = CommaSeparated(TestEnvironment("VEXMORA_PLANTED_PREFERRED"));
+    EXPECT_FALSE(aNames.empty());
+    EXPECT_NE(TestEnvironment("WINEDLLOVERRIDES").find(TestEnvironment("VEXMORA_PLANTED_PREFERRED") + "=n,b"),
+              std::string::npos);
+    return aNames;
+}
+
+// Copies of the planted library under each name into the folder.
+void Plant(const CTempFolder& folder, const std::vector<std::string>& aNames)
+{
+    const std::string strPlanted = TestEnvironment("VEXMORA_PLANTED_LIBRARY");
+    ASSERT_FALSE(strPlanted.empty());
+    for (const std::string& strName : aNames)
+        std::filesystem::copy_file(WindowsPathOf(strPlanted), folder.Path() / (strName + ".dll"));
+}
+
+bool MarkerOf(const CTempFolder& folder, const std::string& strName)
+{
+    return std::filesystem::exists(folder.Path() / (strName + ".dll.loaded"));
+}
+
+// The other side of the test below: a program that loads the same names from the same kind of folder
+// under the same environment gets the planted copies, and each leaves its marker. So a missing marker
+// there means the library was not loaded, not that it could not be.
+TEST(PlantedLibraryTest, APlantedLibraryThatIsLoadedLeavesItsMarker)
+{
+    const std::string strProbe = TestEnvironment("VEXMORA_PLANTED_PROBE");
+    ASSERT_FALSE(strProbe.empty());
+    CTempFolder folder;
+    const std::vector<std::string> aPlanted = PreferredFromTheProgramFolder();
+    Plant(folder, aPlanted);
+    std::filesystem::copy_file(WindowsPathOf(strProbe), folder.Path() / L"planted_probe.exe");
+    std::wstring strCommand = L"planted_probe.exe";
+    for (const std::string& strName : aPlanted)
+        strCommand += L" " + std::wstring(strName.begin(), strName.end()) + L".dll";
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessW(folder.File(L"planted_probe.exe").c_str(), strCommand.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NO_WINDOW, nullptr, folder.Path().c_str(), &si, &pi));
+    const SkinUI::CKernelHandle hProcess(pi.hProcess);
+    const SkinUI::CKernelHandle hThread(pi.hThread);
+    ASSERT_EQ(::WaitForSingleObject(hProcess.Get(), 30000), WAIT_OBJECT_0);
+    DWORD dwFailed = 99;
+    ::GetExitCodeProcess(hProcess.Get(), &dwFailed);
+    EXPECT_EQ(dwFailed, 0u) << "libraries that did not load";
+    for (const std::string& strName : aPlanted)
+        EXPECT_TRUE(MarkerOf(folder, strName)) << strName;
+}
+
 TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
 {
     ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
     const std::string strInstaller = TestEnvironment("VEXMORA_INSTALLER");
-    const std::string strPlanted = TestEnvironment("VEXMORA_PLANTED_LIBRARY");
     ASSERT_FALSE(strInstaller.empty());
-    ASSERT_FALSE(strPlanted.empty());
 
     CTempFolder folder;
-    std::vector<std::string> aPlanted = CommaSeparated(TestEnvironment("VEXMORA_PLANTED_PREFERRED"));
-    ASSERT_FALSE(aPlanted.empty());
-    EXPECT_NE(TestEnvironment("WINEDLLOVERRIDES").find(TestEnvironment("VEXMORA_PLANTED_PREFERRED") + "=n,b"),
-              std::string::npos);
+    std::vector<std::string> aPlanted = PreferredFromTheProgramFolder();
     aPlanted.insert(aPlanted.end(), std::begin(kPlantedOnly), std::end(kPlantedOnly));
-    for (const std::string& strName : aPlanted)
-        std::filesystem::copy_file(WindowsPathOf(strPlanted), folder.Path() / (strName + ".dll"));
+    Plant(folder, aPlanted);
     std::filesystem::copy_file(WindowsPathOf(strInstaller), folder.Path() / L"VexmoraSetup.exe");
     SetInstallerWindowsPath(folder.File(L"VexmoraSetup.exe"));
 
@@ -104,7 +151,7 @@ TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
     // A planted library that was loaded ran its entry point, which leaves its marker (module lists name
     // Wine's own libraries after the file found first, so they cannot tell).
     for (const std::string& strName : aPlanted)
-        EXPECT_FALSE(std::filesystem::exists(folder.Path() / (strName + ".dll.loaded"))) << strName;
+        EXPECT_FALSE(MarkerOf(folder, strName)) << strName;
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include "StandinPeer.h"
 #include "TempFolder.h"
 
+#include "../support/WindowCreationWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,11 +50,15 @@ TEST_P(QuietTest, RunsWithoutAWindowAndExitsWithItsOutcome)
     ASSERT_TRUE(CStandinPeer::SetPortScenario(c.pszScenario));
     const size_t nReportsBefore = CStandinPeer::PostedBodies().size();
     const std::wstring strLog = m_folder.File(L"quiet.log");
+    // No window from the start to the end of the run, not even one shown for a moment.
+    TestSupport::CWindowCreationWatch windows;
+    ASSERT_TRUE(windows.Hooked());
     CInstallerProcess installer;
     ASSERT_TRUE(installer.Start(L"/quiet /DIR=\"" + m_folder.File(L"Vexmora") + L"\" /LOG=\"" + strLog + L"\""));
-    EXPECT_EQ(installer.WaitForMainWindow(0), nullptr);
+    ASSERT_TRUE(windows.WaitForExit(installer.Id(), 90000));
+    EXPECT_EQ(windows.Windows(), std::set<std::wstring>());
     DWORD dwExitCode = 0;
-    ASSERT_TRUE(installer.WaitForExit(&dwExitCode, 90000));
+    ASSERT_TRUE(installer.WaitForExit(&dwExitCode, 0));
     EXPECT_EQ(dwExitCode, static_cast<DWORD>(c.nExitCode));
 
     const std::vector<std::string> aReports = ReportsFrom(nReportsBefore);

@@ -5,6 +5,7 @@
 #include "InstallerLanguage.h"
 #include "InstallerProcess.h"
 #include "InstallerTestSupport.h"
+#include "ScreenPage.h"
 #include "MainFrame.h"
 #include "StandinPeer.h"
 #include "control/ControlUI.h"
@@ -64,31 +65,12 @@ private:
     bool m_bOwnerDisabled = false;
 };
 
-class WizardTest : public ::testing::Test {
+class WizardTest : public WizardFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run under tools/standin/with_standin.py";
-        CTestApp::Ensure();
-        CLangManagerUI::SetLanguage(AppConfig::kEnglishLangFolder, AppConfig::kEnglishLangName);
         m_nReportsBefore = CStandinPeer::PostedBodies().size();
-        m_pWizard = std::make_unique<CMainFrame>();
-        m_hWnd = ShowWizard(*m_pWizard);
-        ASSERT_NE(m_hWnd, nullptr);
-        Pump();
-    }
-
-    void TearDown() override
-    {
-        m_pWizard.reset();
-        Pump();
-    }
-
-    CControlUI* Find(LPCTSTR pstrName) const { return m_pWizard->GetManager()->FindControl(pstrName); }
-    bool Visible(LPCTSTR pstrName) const
-    {
-        CControlUI* pControl = Find(pstrName);
-        return pControl != nullptr && pControl->IsVisible();
+        WizardFixture::SetUp();
     }
     bool WaitForPage(LPCTSTR pstrPage, DWORD dwTimeoutMs = 90000) const
     {
@@ -104,8 +86,6 @@ protected:
     }
     void SetFolderText(LPCTSTR pstrFolder) const { Find(L"edit_Installdir")->SetText(pstrFolder); }
 
-    std::unique_ptr<CMainFrame> m_pWizard;
-    HWND m_hWnd = nullptr;
     size_t m_nReportsBefore = 0;
 };
 
@@ -175,8 +155,7 @@ TEST_F(WizardTest, InstallsIntoTheChosenFolderAndRecordsIt)
     // Closing the finished page asks nothing and reports nothing.
     bool bQuit = false;
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(PumpUntil([] { return false; }, 300, &bQuit) || bQuit);
-    EXPECT_TRUE(bQuit);
+    EXPECT_TRUE(PumpUntil([&] { return bQuit; }, 10000, &bQuit));
     EXPECT_EQ(::FindWindowW(L"MsgWnd", nullptr), nullptr);
     EXPECT_EQ(ReportsSinceStart().size(), 2u);
 }
@@ -191,7 +170,7 @@ TEST_F(WizardTest, CloseAsksFirstAndReportsTheAbort)
         EXPECT_TRUE(answer.OwnerWasDisabled());
     }
     bool bQuit = false;
-    PumpUntil([] { return false; }, 200, &bQuit);
+    EXPECT_TRUE(PumpUntilIdle(&bQuit));
     EXPECT_FALSE(bQuit) << "'No' keeps the wizard";
     EXPECT_TRUE(::IsWindowEnabled(m_hWnd));
     EXPECT_EQ(ReportsSinceStart().size(), 1u);
@@ -201,8 +180,7 @@ TEST_F(WizardTest, CloseAsksFirstAndReportsTheAbort)
         ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_TRUE(answer.Answered());
     }
-    PumpUntil([] { return false; }, 200, &bQuit);
-    EXPECT_TRUE(bQuit);
+    EXPECT_TRUE(PumpUntil([&] { return bQuit; }, 10000, &bQuit));
     EXPECT_EQ(m_pWizard->GetInstallState(), INSTALL_STATE_USERABORT);
     EXPECT_EQ(ReportsSinceStart(), (std::vector<std::string>{"INSTALL_START", "INSTALL_USERABORT"}))
         << "the abort is reported before the wizard goes";
@@ -216,7 +194,7 @@ TEST_F(WizardTest, InstallationCompletingDuringTheQuestionKeepsTheWizard)
         EXPECT_TRUE(answer.Answered());
     }
     bool bQuit = false;
-    PumpUntil([] { return false; }, 200, &bQuit);
+    EXPECT_TRUE(PumpUntilIdle(&bQuit));
     EXPECT_FALSE(bQuit);
     EXPECT_TRUE(::IsWindow(m_hWnd));
 }
@@ -365,6 +343,8 @@ protected:
     void SetUp() override
     {
         WizardTest::SetUp();
+        // The child's window is the one on the screen.
+        ::ShowWindow(m_hWnd, SW_HIDE);
         ASSERT_TRUE(SetInstallerPathFromEnvironment());
         ASSERT_TRUE(m_installer.Start());
         m_hChild = m_installer.WaitForMainWindow();
@@ -414,8 +394,8 @@ TEST_F(InstallerExitTest, SystemCloseOnTheFinishedPageExitsWithZero)
 TEST_F(InstallerExitTest, RunButtonExitsWithZero)
 {
     Install();
-    // The report goes out as the finished page is shown; give the page its paint.
-    PumpUntil([] { return false; }, 500);
+    // The report goes out as the finished page is shown; the click waits for the page's paint.
+    ASSERT_TRUE(PumpUntil([&] { return PageOnScreen(m_hChild) == "page_finished"; }, 20000));
     ClickAt(m_hChild, CSkinLayout(L"MainFrame.xml").Centre(L"btn_Run", L"page_finished"));
     EXPECT_EQ(ExitCode(), 0u);
     // The installed product was started; it is closed again so that nothing outlives the test.

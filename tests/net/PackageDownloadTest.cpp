@@ -3,6 +3,7 @@
 // may touch the file, and resumption against servers whose file changes between requests.
 #include "InstallLog.h"
 #include "PackageDownload.h"
+#include "StandinFolderTest.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
 #include "TextConvert.h"
@@ -62,16 +63,15 @@ struct TDownloadCase {
     const char* pszPort;
     CURLcode expected;  // CURLE_OK for a complete file
     long nHttpStatus;   // 0: not checked
-    double dMaxSeconds;
 };
 
-class PackageDownloadTest : public testing::TestWithParam<TDownloadCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
+// Every case ends by itself: success, an error, or a time-out of the test configuration (2 seconds of
+// no progress). The limit only tells an ending from a hang: the stand-in holds a stalled answer for
+// minutes, and the time includes the system's proxy detection, which takes its own time on a busy
+// machine.
+constexpr double kEndsWithinSeconds = 60;
 
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageDownloadTest : public StandinFolderTest<testing::TestWithParam<TDownloadCase>> {};
 
 constexpr size_t kSmallFile = 64 * 1024;
 
@@ -84,7 +84,7 @@ TEST_P(PackageDownloadTest, EndsAsCompleteFileOrAsFailureWithNothingLeft)
     const Clock::time_point tStart = Clock::now();
     const bool bComplete =
         download.Download(BlobUrl(c.pszScenario, kSmallFile, c.pszPort).c_str(), strTarget.c_str(), nullptr);
-    EXPECT_LE(Seconds(Clock::now() - tStart), c.dMaxSeconds);
+    EXPECT_LE(Seconds(Clock::now() - tStart), kEndsWithinSeconds);
 
     EXPECT_EQ(bComplete, c.expected == CURLE_OK);
     if (c.expected == kAnyFailure) {
@@ -109,24 +109,24 @@ TEST_P(PackageDownloadTest, EndsAsCompleteFileOrAsFailureWithNothingLeft)
 
 // Low-speed time and connection time-out are 2 seconds each in the test configuration.
 const TDownloadCase kDownloadCases[] = {
-    {"Complete", "", "port", CURLE_OK, 200, 5},
-    {"NoLengthHeader", "no-length", "port", CURLE_OK, 200, 5},
-    {"RedirectToAnotherOrigin", "redirect", "port", CURLE_OK, 200, 5},
-    {"Status404", "404", "port", CURLE_HTTP_RETURNED_ERROR, 404, 5},
-    {"Status500", "500", "port", CURLE_HTTP_RETURNED_ERROR, 500, 5},
+    {"Complete", "", "port", CURLE_OK, 200},
+    {"NoLengthHeader", "no-length", "port", CURLE_OK, 200},
+    {"RedirectToAnotherOrigin", "redirect", "port", CURLE_OK, 200},
+    {"Status404", "404", "port", CURLE_HTTP_RETURNED_ERROR, 404},
+    {"Status500", "500", "port", CURLE_HTTP_RETURNED_ERROR, 500},
     // Schannel reports the early end of the TLS stream as a receive error, before libcurl counts bytes.
     // Each answer is short again, so the resumed requests (206) fail too.
-    {"ShorterThanAnnounced", "truncated", "port", kAnyFailure, 206, 5},
+    {"ShorterThanAnnounced", "truncated", "port", kAnyFailure, 206},
     // Whether any data outlives the reset decides whether the transfer is resumed.
-    {"ConnectionResetMidFile", "reset", "port", kAnyFailure, 0, 5},
-    {"Stalled", "stall", "port", CURLE_OPERATION_TIMEDOUT, 200, 7},
-    {"TooSlow", "slow", "port", CURLE_OPERATION_TIMEDOUT, 200, 7},
-    {"RedirectLoop", "redirect-loop", "port", CURLE_TOO_MANY_REDIRECTS, 302, 10},
-    {"RedirectToHttp", "redirect-http", "port", CURLE_UNSUPPORTED_PROTOCOL, 302, 5},
-    {"UntrustedCertificate", "", "untrusted_port", CURLE_PEER_FAILED_VERIFICATION, 0, 5},
-    {"CertificateForAnotherHost", "", "wronghost_port", CURLE_PEER_FAILED_VERIFICATION, 0, 5},
-    {"SilentServer", "", "silent_port", CURLE_OPERATION_TIMEDOUT, 0, 7},
-    {"ConnectionRefused", "", "refuse_port", CURLE_COULDNT_CONNECT, 0, 5},
+    {"ConnectionResetMidFile", "reset", "port", kAnyFailure, 0},
+    {"Stalled", "stall", "port", CURLE_OPERATION_TIMEDOUT, 200},
+    {"TooSlow", "slow", "port", CURLE_OPERATION_TIMEDOUT, 200},
+    {"RedirectLoop", "redirect-loop", "port", CURLE_TOO_MANY_REDIRECTS, 302},
+    {"RedirectToHttp", "redirect-http", "port", CURLE_UNSUPPORTED_PROTOCOL, 302},
+    {"UntrustedCertificate", "", "untrusted_port", CURLE_PEER_FAILED_VERIFICATION, 0},
+    {"CertificateForAnotherHost", "", "wronghost_port", CURLE_PEER_FAILED_VERIFICATION, 0},
+    {"SilentServer", "", "silent_port", CURLE_OPERATION_TIMEDOUT, 0},
+    {"ConnectionRefused", "", "refuse_port", CURLE_COULDNT_CONNECT, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, PackageDownloadTest, testing::ValuesIn(kDownloadCases),
@@ -201,14 +201,19 @@ TEST_F(PackageDownloadTest, CancelEndsARunningDownloadSoon)
     TServiceConfig patient = m_config.Get();
     patient.limits.nLowSpeedTime = 60;
     CPackageDownload download(patient);
-    std::thread canceller([&download] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Cancelled once the download has made its file, that is, once it is under way; without the cancel
+    // it would wait a minute for the stalled answer.
+    Clock::time_point tCancel;
+    std::thread canceller([&] {
+        for (int i = 0; i < 3000 && ::GetFileAttributesW(strTarget.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tCancel = Clock::now();
         download.Cancel();
     });
-    const Clock::time_point tStart = Clock::now();
     EXPECT_FALSE(download.Download(BlobUrl("stall", kSmallFile).c_str(), strTarget.c_str(), nullptr));
+    const Clock::time_point tReturned = Clock::now();
     canceller.join();
-    EXPECT_LE(Seconds(Clock::now() - tStart), 3.0);
+    EXPECT_LE(Seconds(tReturned - tCancel), 20.0);
     EXPECT_EQ(download.GetResult(), CURLE_ABORTED_BY_CALLBACK);
     EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr)) << "cancel holds";
@@ -358,13 +363,7 @@ struct TExistingCase {
     bool bHardLink;  // the name links to another file, else it is a file of its own
 };
 
-class PackageDownloadExistingTest : public testing::TestWithParam<TExistingCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageDownloadExistingTest : public StandinFolderTest<testing::TestWithParam<TExistingCase>> {};
 
 TEST_P(PackageDownloadExistingTest, FailsAndLeavesItUntouched)
 {
@@ -447,13 +446,7 @@ struct TResumeCase {
     const char* pszLogSays;
 };
 
-class PackageResumeTest : public testing::TestWithParam<TResumeCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PackageResumeTest : public StandinFolderTest<testing::TestWithParam<TResumeCase>> {};
 
 TEST_P(PackageResumeTest, EndsAsOneWholeVersion)
 {

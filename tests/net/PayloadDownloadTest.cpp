@@ -3,6 +3,7 @@
 // log says about each.
 #include "InstallLog.h"
 #include "PackageDownload.h"
+#include "StandinFolderTest.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
 
@@ -53,13 +54,7 @@ std::string ReadFile(const std::wstring& strFile)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-class PayloadDownloadTest : public testing::TestWithParam<TPayloadCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py"; }
-
-    CStandinConfig m_config;
-    CTempFolder m_folder;
-};
+class PayloadDownloadTest : public StandinFolderTest<testing::TestWithParam<TPayloadCase>> {};
 
 TEST_P(PayloadDownloadTest, EndsVerifiedOrFailsWithNothingLeft)
 {

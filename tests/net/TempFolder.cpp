@@ -2,28 +2,7 @@
 
 #include "base/Handles.h"
 
-#include <atomic>
 #include <string>
-
-namespace {
-
-std::atomic<int> g_nFolders{0};
-
-}  // namespace
-
-CTempFolder::CTempFolder()
-{
-    const std::wstring strName = L"vexmora-net-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(g_nFolders++) + L"-" + std::to_wstring(::GetTickCount64());
-    m_path = std::filesystem::temp_directory_path() / strName;
-    std::filesystem::create_directories(m_path);
-}
-
-CTempFolder::~CTempFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-}
 
 bool NoHandleOpen(const std::wstring& strFile)
 {

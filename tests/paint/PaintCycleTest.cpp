@@ -200,9 +200,12 @@ TEST(PaintCycle, OffscreenSurfaceFollowsTheClientSizeEvenWhileUpdatesAreLocked)
     EXPECT_EQ(window.OffscreenSize().cy, 140);
     EXPECT_TRUE(window.manager.IsUpdateNeeded());
     EXPECT_EQ(pRoot->GetPos().right, 100);  // not laid out
-    // The pending layout does not make the window paint over and over.
+    // The pending layout does not make the window paint over and over: it comes to rest, nothing queued
+    // and nothing left to paint, after one paint at most.
     const int nPaints = window.messagesSeen[WM_PAINT];
-    CHostWindow::PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(CHostWindow::PumpUntil([&] {
+        return HIWORD(::GetQueueStatus(QS_ALLINPUT)) == 0 && !::GetUpdateRect(window.Handle(), nullptr, FALSE);
+    }));
     EXPECT_LE(window.messagesSeen[WM_PAINT] - nPaints, 1);
 
     window.manager.LockUpdate(false);

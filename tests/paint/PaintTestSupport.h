@@ -3,6 +3,7 @@
 // notification recorder.
 #pragma once
 
+#include "../support/PumpUntil.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
@@ -161,13 +162,7 @@ public:
     template <class Predicate>
     static bool PumpUntil(Predicate done, DWORD dwTimeoutMs = 3000)
     {
-        const DWORD dwStart = ::GetTickCount();
-        while (!done()) {
-            if (::GetTickCount() - dwStart > dwTimeoutMs) return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
+        return TestSupport::PumpUntil(&Pump, done, dwTimeoutMs);
     }
 
     // The off-screen pixel at a client point as 0xAARRGGBB (the surface must exist).

@@ -1,6 +1,7 @@
 // The resource tables: fonts by id with the default font as fallback, window tables hiding the process
 // tables, image keys, attribute lists, styles, custom attributes and colours, the GDI objects of a window
 // coming back after its end, dropped pictures, and the process shutdown.
+#include "../support/ProcessUsage.h"
 #include "PaintTestSupport.h"
 
 #include "manager/DragSource.h"
@@ -208,12 +209,12 @@ TEST(Resources, GdiObjectsOfAWindowWithFontsAndImagesAreReleasedWithIt)
     std::vector<HGDIOBJ> handles;
     MakeAndDestroyWindow(handles);  // the process-wide objects are made once, here
     handles.clear();
-    const DWORD dwStart = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    const int nStart = TestSupport::LiveGdiObjects();
     for (int i = 0; i < 100; ++i) {
         MakeAndDestroyWindow(handles);
     }
-    EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), dwStart);
-    // Wine answers GetGuiResources with 0, so the objects themselves must be gone as well.
+    EXPECT_EQ(TestSupport::LiveGdiObjects(), nStart);
+    // The objects the windows were seen to hold are each gone too.
     ASSERT_EQ(handles.size(), 1400u);
     int nAlive = 0;
     for (const HGDIOBJ h : handles) {

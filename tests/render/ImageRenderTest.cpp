@@ -1,6 +1,7 @@
 // Image decoding, descriptor parsing and image drawing, checked on 32-bit pixel buffers.
 #include "../support/MutationWatch.h"
 #include "../support/Mutator.h"
+#include "../support/ProcessUsage.h"
 #include "base/Handles.h"
 #include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
@@ -283,6 +284,201 @@ TEST(ImageDecode, MutatedSvgNeverCrashes)
     EXPECT_GT(DecodeMutated("svg", mutation::BaseSeed(8), samples, true), 0);
 }
 
+// A GIF of 4-colour frames with its logical screen, each frame given by its place, palette indices and
+// the extras a decoder must skip or apply: delay and disposal, a transparent index, interlacing, a
+// palette of its own. The picture data is LZW with a clear code before every two pixels, so the code
+// width stays 3 bits and no compressor is needed.
+struct TGifFrame {
+    int left, top, cx, cy;
+    std::vector<BYTE> indices;
+    int delay = 10, disposal = 0, transparent = -1;
+    bool interlaced = false, ownPalette = false;
+};
+
+std::string Gif(int cx, int cy, const std::vector<TGifFrame>& frames)
+{
+    const auto word = [](std::string& out, int v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>(v >> 8);
+    };
+    const std::string palette = std::string("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12);
+    std::string out = "GIF89a";
+    word(out, cx);
+    word(out, cy);
+    out += std::string("\xA1\0\0", 3) + palette;  // global palette of 4 colours
+    out += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+    for (const TGifFrame& f : frames) {
+        out += std::string("\x21\xF9\x04", 3);
+        out += static_cast<char>((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
+        word(out, f.delay);
+        out += static_cast<char>(f.transparent >= 0 ? f.transparent : 0);
+        out += '\0';
+        out += '\x2C';
+        word(out, f.left);
+        word(out, f.top);
+        word(out, f.cx);
+        word(out, f.cy);
+        out += static_cast<char>((f.ownPalette ? 0x81 : 0) | (f.interlaced ? 0x40 : 0));
+        if (f.ownPalette) out += palette.substr(6) + palette.substr(0, 6);
+        std::string codes;
+        unsigned bits = 0, count = 0;
+        const auto put = [&](unsigned code) {
+            bits |= code << count;
+            for (count += 3; count >= 8; count -= 8, bits >>= 8)
+                codes += static_cast<char>(bits & 0xFF);
+        };
+        for (size_t i = 0; i < f.indices.size(); ++i) {
+            if (i % 2 == 0) put(4);
+            put(f.indices[i] & 3);
+        }
+        put(5);
+        if (count > 0) codes += static_cast<char>(bits & 0xFF);
+        out += '\x02';
+        for (size_t at = 0; at < codes.size(); at += 255) {
+            const std::string block = codes.substr(at, 255);
+            out += static_cast<char>(block.size()) + block;
+        }
+        out += '\0';
+    }
+    return out + ';';
+}
+
+// Each frame of a GIF as a GIF of its own (screen, global palette, the frame's extensions and picture),
+// so that every frame's data goes through the decoder. The walk stops at the first block that does not
+// fit: the input is a mutated one.
+std::vector<std::string> GifFrames(const std::string& gif)
+{
+    std::vector<std::string> frames;
+    if (gif.size() < 13) return frames;
+    const auto at = [&](size_t i) { return i < gif.size() ? static_cast<BYTE>(gif[i]) : 0; };
+    const size_t screen = 13 + (at(10) & 0x80 ? 3u << ((at(10) & 7) + 1) : 0);
+    const auto skipBlocks = [&](size_t i) {
+        while (i < gif.size() && at(i) != 0)
+            i += at(i) + 1;
+        return i + 1;
+    };
+    size_t i = screen, extensions = screen;
+    while (i < gif.size()) {
+        if (at(i) == 0x21) {
+            i = skipBlocks(i + 2);
+        } else if (at(i) == 0x2C) {
+            const size_t image = i + 10 + (at(i + 9) & 0x80 ? 3u << ((at(i + 9) & 7) + 1) : 0);
+            i = skipBlocks(image + 1);
+            if (i > gif.size()) break;
+            frames.push_back(gif.substr(0, screen) + gif.substr(extensions, i - extensions) + ";");
+            extensions = i;
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
+// A 4 x 2 picture of 8 bits a pixel with a palette of its own, bottom-up, rows padded to 4 bytes.
+std::string PaletteBmp()
+{
+    const auto dword = [](std::string& out, DWORD v) {
+        for (int shift = 0; shift < 32; shift += 8)
+            out += static_cast<char>(v >> shift);
+    };
+    std::string out = "BM";
+    dword(out, 14 + 40 + 16 + 8);
+    dword(out, 0);
+    dword(out, 14 + 40 + 16);
+    for (const DWORD v : {40u, 4u, 2u, 0x00080001u, 0u, 8u, 2835u, 2835u, 4u, 0u})
+        dword(out, v);
+    for (const DWORD v : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu})
+        dword(out, v);
+    return out + std::string("\0\1\2\3\3\2\1\0", 8);
+}
+
+// The valid samples each raster format's mutation starts from: several encodings of each format where
+// the encoder gives a choice.
+std::vector<std::string> RasterSamples(const std::string& format)
+{
+    std::vector<DWORD> gradient(16 * 12);
+    for (size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = 0x01030507u * static_cast<DWORD>(i) | 0xFF000000u;
+    const auto pixels = Rgba(gradient);
+    const auto encode = [&](auto writer, int comp, auto... extra) {
+        std::vector<BYTE> packed;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            packed.insert(packed.end(), pixels.begin() + i, pixels.begin() + i + comp);
+        TBytes out;
+        writer(Collect, &out, 16, 12, comp, packed.data(), extra...);
+        return AsString(out);
+    };
+    if (format == "jpeg")
+        return {encode(stbi_write_jpg_to_func, 3, 90), encode(stbi_write_jpg_to_func, 1, 50),
+                AsString(Encoded('j', 8, 8, std::vector<DWORD>(64, 0xFF808080)))};
+    if (format == "bmp")
+        return {encode(stbi_write_bmp_to_func, 3), encode(stbi_write_bmp_to_func, 4), PaletteBmp()};
+    if (format == "tga") {
+        std::vector<std::string> samples = {encode(stbi_write_tga_to_func, 4), encode(stbi_write_tga_to_func, 1)};
+        stbi_write_tga_with_rle = 0;
+        samples.push_back(encode(stbi_write_tga_to_func, 3));
+        stbi_write_tga_with_rle = 1;
+        return samples;
+    }
+    const std::vector<BYTE> checks = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+    return {Gif(4, 3,
+                {{0, 0, 4, 3, checks},
+                 {1, 1, 2, 2, {3, 3, 0, 1}, 5, 2, 0, false, true},
+                 {0, 0, 4, 3, {2, 2, 2, 1, 1, 1, 0, 0, 0, 3, 3, 3}, 0, 3, 3, true}}),
+            Gif(2, 2, {{0, 0, 2, 2, {1, 2, 3, 0}, 100, 1}}), AsString(TwoFrameGif())};
+}
+
+// Every frame of every mutated GIF decodes or fails cleanly, and so does the whole mutated file.
+class RasterMutation : public testing::TestWithParam<const char*> {};
+
+TEST_P(RasterMutation, NeverCrashes)
+{
+    const std::string format = GetParam();
+    const std::vector<std::string> samples = RasterSamples(format);
+    for (const std::string& sample : samples)
+        ASSERT_NE(Decode(TBytes(sample.begin(), sample.end())), nullptr) << format << " sample does not decode";
+    const unsigned seed = mutation::BaseSeed(31 + static_cast<unsigned>(format[0]));
+    mutation::CMutationWatch watch(format.c_str(), seed);
+    int decoded = 0;
+    for (int i = 0, n = mutation::InputCount(1000); i < n; ++i) {
+        watch.Begin(i);
+        mutation::CMutator mutator(seed, static_cast<unsigned>(i));
+        std::string bytes = samples[static_cast<size_t>(i) % samples.size()];
+        mutator.MutateBytes(bytes, samples);
+        std::vector<std::string> inputs = {bytes};
+        if (format == "gif") {
+            const std::vector<std::string> frames = GifFrames(bytes);
+            inputs.insert(inputs.end(), frames.begin(), frames.end());
+        }
+        for (const std::string& input : inputs)
+            decoded += Decode(TBytes(input.begin(), input.end()), 0, i % 7 == 0 ? 40 : 0, 0, 0,
+                              i % 5 == 0 ? 250 : 100) != nullptr;
+    }
+    EXPECT_GT(decoded, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageDecode, RasterMutation, testing::Values("jpeg", "bmp", "gif", "tga"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(ImageDecode, GifFramesSplitsEveryFrame)
+{
+    const std::string gif = RasterSamples("gif").front();
+    const std::vector<std::string> frames = GifFrames(gif);
+    ASSERT_EQ(frames.size(), 3u);
+    // A pixel inside each frame: red from the global palette, green from the frame's own palette,
+    // blue from the first row of the interlaced frame.
+    const struct {
+        int x, y;
+        DWORD rgb;
+    } probes[] = {{0, 0, 0xFF0000}, {1, 1, 0x00FF00}, {0, 0, 0x0000FF}};
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const TImagePtr image = Decode(TBytes(frames[f].begin(), frames[f].end()));
+        ASSERT_NE(image, nullptr) << f;
+        EXPECT_EQ(image->nX, 4);
+        EXPECT_EQ(PixelOf(*image, probes[f].x, probes[f].y) & 0xFFFFFF, probes[f].rgb) << f;
+    }
+}
+
 TEST(DrawInfo, ParseTable)
 {
     struct TCase {
@@ -507,15 +703,10 @@ std::wstring SkinFolder(const wchar_t* name, const std::vector<std::pair<std::ws
     return dir;
 }
 
-DWORD GdiObjectCount()
-{
-    return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-}
-
 }  // namespace
 
-// Wine reports no GDI object count, so every bitmap and font the tables made is also checked to be
-// gone once it was released.
+// Every bitmap and font the tables made is gone once released, and no other GDI object is left over
+// (counted by probing the handle table, as Wine reports no count).
 TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
 {
     const std::wstring dir = SkinFolder(
@@ -524,9 +715,11 @@ TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
                                  {L"icon.svg", Text("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
                                                     "<rect width='8' height='8' fill='#00ff00'/></svg>")}});
     CPaintManagerUI::SetResourcePath(dir.c_str());
-    const DWORD gdiBefore = GdiObjectCount();
+    // Counted from the second round on: what the first makes once for the process is no leak.
+    int gdiBefore = 0;
     const LONG decodesBefore = CImageLoader::GetDecodeCount();
     for (int i = 0; i < 100; ++i) {
+        if (i == 1) gdiBefore = TestSupport::LiveGdiObjects();
         std::vector<HGDIOBJ> handles;
         {
             CPaintManagerUI manager;
@@ -563,7 +756,7 @@ TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
     }
     // Each manager decoded its own three images and the shared one, each once.
     EXPECT_EQ(CImageLoader::GetDecodeCount() - decodesBefore, 400);
-    EXPECT_EQ(GdiObjectCount(), gdiBefore);
+    EXPECT_EQ(TestSupport::LiveGdiObjects(), gdiBefore);
 }
 
 TEST(DrawInfo, MutatedDescriptorsNeverCrash)

@@ -1,6 +1,7 @@
 // The skin builder and the control class registry: documents from every kind of resource source,
 // resource elements, attribute order, window settings, includes and names nobody knows.
 #include "../control/ControlTestSupport.h"
+#include "../support/CleanResources.h"
 #include "BuilderTestSupport.h"
 #include "SkinTestSupport.h"
 
@@ -23,7 +24,7 @@ using ControlTest::CTestWindow;
 
 // Every test runs without resource settings or plug-ins, and any message box it opens is answered and
 // must be expected.
-class DialogBuilderTest : public ::testing::Test {
+class DialogBuilderTest : public CleanResourcesTest {
 protected:
     void SetUp() override
     {
@@ -37,8 +38,7 @@ protected:
     }
     static void Reset()
     {
-        CPaintManagerUI::Term();
-        CPaintManagerUI::SetResourcePath(L"");
+        CleanResourcesTest::Reset();
         CPaintManagerUI::GetPlugins()->Empty();
     }
 
@@ -171,7 +171,7 @@ TEST_F(DialogBuilderTest, EveryResourceSourceBuildsTheSameTree)
          {ESource::Folder, ESource::ZipFile, ESource::ZipInMemory, ESource::ExecutableResource}) {
         SCOPED_TRACE(static_cast<int>(source));
         Reset();
-        const skintest::CTempFolder folder;
+        const CTempFolder folder;
         CPaintManagerUI::SetResourcePath(folder.Path().c_str());
         if (source == ESource::Folder) folder.Write(L"Small.xml", skin);
         if (source == ESource::ZipFile) {
@@ -222,7 +222,7 @@ ControlPtr BuildInto(const std::wstring& markup, CPaintManagerUI* pManager, IDia
 
 TEST_F(DialogBuilderTest, IncludeRepeatsTheIncludedControlsCountTimesInPlace)
 {
-    const skintest::CTempFolder folder;
+    const CTempFolder folder;
     folder.Write(L"Part.xml", buildertest::SkinResource(buildertest::kPartSkin));
     CPaintManagerUI::SetResourcePath(folder.Path().c_str());
     struct TCase {
@@ -256,7 +256,7 @@ TEST_F(DialogBuilderTest, IncludeInAResourceDocumentNamesAResourceOfTheSameType)
 
 TEST_F(DialogBuilderTest, DocumentThatIncludesItselfStopsAtALimit)
 {
-    const skintest::CTempFolder folder;
+    const CTempFolder folder;
     folder.Write(L"Loop.xml", "<Window><Control name=\"c\"/><Include source=\"Loop.xml\"/></Window>");
     CPaintManagerUI::SetResourcePath(folder.Path().c_str());
     CTestWindow window;
@@ -411,7 +411,7 @@ TEST_F(DialogBuilderTest, WithoutAWindowNoWindowSettingIsApplied)
 
 TEST_F(DialogBuilderTest, UnknownElementIsReportedOnceAndItsSubtreeSkipped)
 {
-    const skintest::CTempFolder folder;
+    const CTempFolder folder;
     folder.Write(L"Unknown.xml",
                  "<Window><VerticalLayout name=\"root\"><Control name=\"before\"/>"
                  "<Bogus name=\"b\"><Control name=\"inner\"/><Bogus/></Bogus>"

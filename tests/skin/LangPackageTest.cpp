@@ -84,7 +84,7 @@ protected:
         return pControl != nullptr ? pControl->GetText().GetData() : L"<missing>";
     }
 
-    skintest::CTempFolder m_folder;
+    CTempFolder m_folder;
 };
 
 TEST_F(LangPackageTest, ControlsWithAResourceIdShowTheirPackageText)

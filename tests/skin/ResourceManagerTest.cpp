@@ -1,4 +1,5 @@
 // The resource index and the text table of CResourceManager.
+#include "../support/CleanResources.h"
 #include "SkinTestSupport.h"
 #include "manager/PaintManagerUI.h"
 #include "skin/ResourceManager.h"
@@ -28,15 +29,8 @@ public:
     int m_nQuestions = 0;
 };
 
-class ResourceManagerTest : public ::testing::Test {
+class ResourceManagerTest : public CleanResourcesTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        CPaintManagerUI::Term();
-        CPaintManagerUI::SetResourcePath(L"");
-    }
     static CResourceManager& Manager() { return *CResourceManager::GetInstance(); }
     static std::wstring ImagePath(LPCTSTR id)
     {

@@ -1,4 +1,5 @@
 // The process-wide resource settings and reading a resource by name through them.
+#include "../support/CleanResources.h"
 #include "SkinTestSupport.h"
 #include "manager/PaintManagerUI.h"
 #include "skin/ResourceFile.h"
@@ -40,17 +41,7 @@ LPVOID Bytes(const std::string& bytes)
     return const_cast<char*>(bytes.data());
 }
 
-// Every test starts and ends without an archive and without a resource folder.
-class ResourceSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        CPaintManagerUI::Term();
-        CPaintManagerUI::SetResourcePath(L"");
-    }
-};
+using ResourceSettingsTest = CleanResourcesTest;
 
 TEST_F(ResourceSettingsTest, ResourcePathGetsOneTrailingSeparator)
 {
@@ -204,9 +195,7 @@ TEST_F(ResourceSettingsTest, FolderReadsStayUnderTheResourceFolder)
     skin.Write(L"Main.xml", "<Main/>");
     skin.Write(L"Lang\\English\\Text.xml", "<Res/>");
     skin.Write(L"Empty.xml", "");
-    std::wstring path = skin.Path();
-    path.pop_back();
-    CPaintManagerUI::SetResourcePath(path.c_str());
+    CPaintManagerUI::SetResourcePath(skin.Path().c_str());
     EXPECT_EQ(Read(L"Main.xml"), "<Main/>");
     EXPECT_EQ(Read(L"lang\\english\\text.xml"), "<Res/>");
     EXPECT_EQ(Read(L"Lang/English/Text.xml"), "<Res/>");

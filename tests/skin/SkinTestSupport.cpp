@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
@@ -256,35 +255,6 @@ std::string SampleText(size_t size)
         text += "<Control name=\"item" + std::to_string(line) + "\" width=\"" + std::to_string(line % 97) + "\"/>\n";
     text.resize(size);
     return text;
-}
-
-CTempFolder::CTempFolder()
-{
-    static int s_counter = 0;
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    m_path = std::wstring(temp) + L"vexmora-skin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++s_counter) + L"\\";
-    std::filesystem::create_directories(m_path);
-}
-
-CTempFolder::~CTempFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-std::wstring CTempFolder::Write(const std::wstring& name, const std::string& bytes) const
-{
-    const std::filesystem::path path = std::filesystem::path(m_path) / std::filesystem::path(name).make_preferred();
-    std::filesystem::create_directories(path.parent_path());
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create a test file");
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    ::CloseHandle(file);
-    if (!ok || written != bytes.size()) throw std::runtime_error("cannot write a test file");
-    return path.wstring();
 }
 
 const BYTE* FixtureArchive(DWORD* pSize)

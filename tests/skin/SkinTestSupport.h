@@ -2,6 +2,8 @@
 // packer never writes), temporary folders and the packed fixture skin carried as a resource.
 #pragma once
 
+#include "../support/TempFolder.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -53,23 +55,6 @@ std::wstring Widen(const std::string& utf8);
 std::string Utf8(const std::wstring& text);
 // A text that deflates well, of the given size.
 std::string SampleText(size_t size);
-
-// A fresh folder under the temporary folder, removed with everything in it on destruction.
-class CTempFolder {
-public:
-    CTempFolder();
-    ~CTempFolder();
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    // With a trailing backslash.
-    const std::wstring& Path() const { return m_path; }
-    // Writes a file below the folder, creating sub-folders; the name may use either separator.
-    std::wstring Write(const std::wstring& name, const std::string& bytes) const;
-
-private:
-    std::wstring m_path;
-};
 
 // The fixture skin folder packed by tools/mkzip.py, carried as resource 130 of type "ZIPRES". The
 // bytes stay mapped for the life of the process.

@@ -415,7 +415,7 @@ TEST(XmlDocumentTest, SavesOneNodePerLineWithoutIndentation)
     CTempFolder folder;
     CXmlDocumentUI doc;
     ASSERT_TRUE(doc.load_string(L"<a><b x=\"中\"/><c>t</c></a>"));
-    const std::wstring path = folder.Path() + L"out.xml";
+    const std::wstring path = folder.File(L"out.xml");
     ASSERT_TRUE(doc.save_file(path.c_str()));
     CXmlDocumentUI reread;
     CPaintManagerUI::SetResourcePath(folder.Path().c_str());

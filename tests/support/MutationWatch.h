@@ -1,7 +1,12 @@
 // Watches a mutation run of one format: names the input being read when the process crashes or aborts,
-// ends the process when one input takes longer than its deadline, and prints the run's figures.
-// Lines start with "[mutation]": "CRASH ..." and "HANG ..." carry the format, seed and index that
-// reproduce the input; the closing line gives the inputs tried and the time taken.
+// ends the process when one input takes longer than its deadline, checks every heap of the process
+// after each input, and prints the run's figures. Lines start with "[mutation]": "CRASH ...", "HANG ..."
+// and "HEAP ..." carry the format, seed and index that reproduce the input; the closing line gives the
+// inputs tried, what was reported and the time taken.
+//
+// Wine's heap checking (WINEDEBUG=warn+heap) reports a double free when it happens, but a write past a
+// block's end only when the heap is validated: freeing the block does not look at its tail. Hence the
+// validation here, which finds such a write in a block still allocated when the input ends.
 #pragma once
 
 #include "base/Handles.h"
@@ -36,11 +41,12 @@ public:
         m_bStop = true;
         ::SetEvent(m_hBeat.Get());
         m_watchdog.join();
+        CheckHeaps();
         std::signal(SIGABRT, m_pPreviousAbort);
         ::RemoveVectoredExceptionHandler(m_pHandler);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
-        std::printf("[mutation] format=%s seed=%u inputs=%d crashes=0 hangs=0 seconds=%.1f\n", m_format.c_str(), m_seed,
-                    m_nInputs, seconds);
+        std::printf("[mutation] format=%s seed=%u inputs=%d crashes=%d hangs=%d heap=%d seconds=%.1f\n",
+                    m_format.c_str(), m_seed, m_nInputs, s_nCrashes.load(), s_nHangs.load(), s_nHeap.load(), seconds);
         std::fflush(stdout);
     }
     CMutationWatch(const CMutationWatch&) = delete;
@@ -49,6 +55,7 @@ public:
     // The input of this index is read from now on; its deadline starts.
     void Begin(int index)
     {
+        CheckHeaps();
         Describe(index);
         ++m_nInputs;
         ::SetEvent(m_hBeat.Get());
@@ -57,10 +64,30 @@ public:
     // "format=... seed=... index=...", for the messages of the test's own checks.
     static std::string Current() { return s_szCurrent; }
 
+    // Reports so far, by kind.
+    static int Crashes() { return s_nCrashes; }
+    static int HeapFaults() { return s_nHeap; }
+
 private:
     void Describe(int index)
     {
         std::snprintf(s_szCurrent, sizeof(s_szCurrent), "format=%s seed=%u index=%d", m_format.c_str(), m_seed, index);
+    }
+
+    // The input that just ended (or the set-up before the first) left every heap sound. A damaged heap
+    // stays damaged, so it is reported once, for the input that did it.
+    static void CheckHeaps()
+    {
+        if (s_nHeap > 0) return;
+        HANDLE heaps[64] = {};
+        const DWORD count = ::GetProcessHeaps(64, heaps);
+        for (DWORD i = 0; i < count && i < 64; ++i) {
+            if (!::HeapValidate(heaps[i], 0, nullptr)) {
+                Report("HEAP");
+                ++s_nHeap;
+                return;
+            }
+        }
     }
 
     void Watch()
@@ -69,6 +96,7 @@ private:
             const DWORD dwWait = ::WaitForSingleObject(m_hBeat.Get(), m_dwDeadlineMs);
             if (m_bStop) return;
             if (dwWait == WAIT_TIMEOUT) {
+                ++s_nHangs;
                 Report("HANG");
                 ::TerminateProcess(::GetCurrentProcess(), 3);
             }
@@ -97,6 +125,7 @@ private:
             case EXCEPTION_DATATYPE_MISALIGNMENT:
             case kHeapCorruption:
             case kStackBufferOverrun:
+                ++s_nCrashes;
                 Report("CRASH");
                 break;
             default:
@@ -105,11 +134,16 @@ private:
         return EXCEPTION_CONTINUE_SEARCH;
     }
 
-    static void OnAbort(int) { Report("CRASH (abort)"); }
+    static void OnAbort(int)
+    {
+        ++s_nCrashes;
+        Report("CRASH (abort)");
+    }
 
     static constexpr DWORD kHeapCorruption = 0xC0000374;
     static constexpr DWORD kStackBufferOverrun = 0xC0000409;
     static inline char s_szCurrent[160] = {};
+    static inline std::atomic<int> s_nCrashes{0}, s_nHangs{0}, s_nHeap{0};
 
     const std::string m_format;
     const unsigned m_seed;

@@ -15,7 +15,8 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 import zipfile
-import zlib
+
+import rgba_png
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 TOOLS = os.path.join(ROOT, "tools")
@@ -55,41 +56,6 @@ def build_package(work, name):
     out = os.path.join(work, name + ".zip")
     subprocess.run([sys.executable, os.path.join(TOOLS, "mkzip.py"), stage, out], check=True, timeout=60)
     return out
-
-
-def decode_png(data):
-    """(width, height, rows of RGBA bytes) of an 8-bit RGBA PNG."""
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack_from(">IIBB", body)
-            assert (depth, colour_type) == (8, 6), "expected 8-bit RGBA"
-        elif kind == b"IDAT":
-            idat += body
-    raw, stride = zlib.decompress(idat), 4 * width
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b, c = prev[i], (prev[i - 4] if i >= 4 else 0)
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(line))
-        prev = line
-    return width, height, rows
 
 
 class SkinPackageTest(unittest.TestCase):
@@ -136,13 +102,13 @@ class SkinPackageTest(unittest.TestCase):
     def test_pages_are_rounded_and_states_differ(self):
         for name in ("page_home.png", "page_install.png", "page_finished.png"):
             with self.subTest(name):
-                width, height, rows = decode_png(self.read(name))
+                width, height, rows = rgba_png.decode(self.read(name))
                 self.assertEqual(rows[0][3], 0, "corner outside the radius is transparent")
                 self.assertEqual(rows[height - 1][4 * width - 1], 0)
                 self.assertEqual(rows[height // 2][4 * (width // 2) + 3], 255)
         for name, step in STATE_STRIPS.items():
             with self.subTest(name):
-                _, height, rows = decode_png(self.read(name))
+                _, height, rows = rgba_png.decode(self.read(name))
                 states = [b"".join(rows[top:top + step]) for top in range(0, height, step)]
                 self.assertEqual(len(set(states)), len(states))
 

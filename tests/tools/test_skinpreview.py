@@ -6,12 +6,12 @@ the Wine prefix and display come from the test environment.
 
 import concurrent.futures
 import os
-import struct
 import subprocess
 import tempfile
 import unittest
 import zipfile
-import zlib
+
+import rgba_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "data", "preview")
@@ -32,44 +32,7 @@ class Png:
 
     def __init__(self, path):
         with open(path, "rb") as f:
-            data = f.read()
-        if data[:8] != b"\x89PNG\r\n\x1a\n":
-            raise ValueError("not a PNG file")
-        pos, idat = 8, b""
-        while pos < len(data):
-            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-            body = data[pos + 8:pos + 8 + length]
-            if kind == b"IHDR":
-                self.width, self.height, depth, colour = struct.unpack(">IIBB", body[:10])
-                if (depth, colour) != (8, 6):
-                    raise ValueError("not 8-bit RGBA")
-            elif kind == b"IDAT":
-                idat += body
-            pos += 12 + length
-        self.rows = self._unfilter(zlib.decompress(idat))
-
-    def _unfilter(self, raw):
-        stride, rows, prev, pos = self.width * 4, [], bytearray(self.width * 4), 0
-        for _ in range(self.height):
-            kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
-            pos += 1 + stride
-            for i in range(stride):
-                a = line[i - 4] if i >= 4 else 0
-                b = prev[i]
-                c = prev[i - 4] if i >= 4 else 0
-                if kind == 1:
-                    line[i] = (line[i] + a) & 0xFF
-                elif kind == 2:
-                    line[i] = (line[i] + b) & 0xFF
-                elif kind == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 0xFF
-                elif kind == 4:
-                    p = a + b - c
-                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-            rows.append(line)
-            prev = line
-        return rows
+            self.width, self.height, self.rows = rgba_png.decode(f.read())
 
     def pixel(self, x, y):
         return tuple(self.rows[y][x * 4:x * 4 + 4])
