@@ -1,13 +1,13 @@
 #include "control/AccessibleHostUI.h"
 
 #include "control/AccessibleUI.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 
 #include <oleacc.h>
 
 namespace SkinUI {
 
-CAccessibleHostUI::CAccessibleHostUI(CPaintManagerUI* pManager) : m_pManager(pManager) {}
+CAccessibleHostUI::CAccessibleHostUI(CControlHost* pManager) : m_pManager(pManager) {}
 
 CAccessibleHostUI::~CAccessibleHostUI()
 {

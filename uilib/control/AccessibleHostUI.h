@@ -10,7 +10,7 @@ namespace SkinUI {
 
 class CAccessibleUI;
 class CControlUI;
-class CPaintManagerUI;
+class CControlHost;
 
 // The window message that runs the queued default actions of accessible nodes (wParam and lParam 0).
 constexpr UINT UIMSG_ACCESSIBLE_ACTION = WM_APP + 2;
@@ -20,7 +20,7 @@ constexpr UINT UIMSG_ACCESSIBLE_ACTION = WM_APP + 2;
 // window goes; the nodes are disconnected then, so that clients holding them fail safely.
 class SKINUI_API CAccessibleHostUI {
 public:
-    explicit CAccessibleHostUI(CPaintManagerUI* pManager);
+    explicit CAccessibleHostUI(CControlHost* pManager);
     ~CAccessibleHostUI();
     CAccessibleHostUI(const CAccessibleHostUI&) = delete;
     CAccessibleHostUI& operator=(const CAccessibleHostUI&) = delete;
@@ -43,7 +43,7 @@ public:
     std::vector<CAccessibleUI*> TakeDefaultActions();
 
 private:
-    CPaintManagerUI* m_pManager;
+    CControlHost* m_pManager;
     CAccessibleUI* m_pClient = nullptr;              // owned reference
     std::map<CControlUI*, CAccessibleUI*> m_mNodes;  // owned references
     std::vector<CAccessibleUI*> m_aPendingActions;   // owned references

@@ -2,8 +2,8 @@
 
 #include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
+#include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
-#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <algorithm>

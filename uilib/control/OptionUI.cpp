@@ -2,7 +2,7 @@
 
 #include "base/StdPtrArray.h"
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 namespace SkinUI {
@@ -30,7 +30,7 @@ LPVOID COptionUI::GetInterface(LPCTSTR pstrName)
     return CButtonUI::GetInterface(pstrName);
 }
 
-void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+void COptionUI::SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit)
 {
     CButtonUI::SetManager(pManager, pParent, bInit);
     if (bInit && !m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->AddOptionGroup(m_sGroupName, this);

@@ -1,18 +1,13 @@
-// The paint manager's resource tables: colours, fonts, images, default attribute lists, styles and
-// window attributes, per window and for the whole process, and the process shutdown.
-#include "manager/PaintManagerUI.h"
+// The resource tables of one window and the process's shared ones: default colours, fonts, images,
+// default attribute lists, styles, parsed image descriptors and window attributes.
+#include "manager/ResourceTables.h"
 
-#include "control/RichEditUI.h"
-
-#include "control/ControlFactory.h"
 #include "control/ControlUI.h"
-#include "render/DrawInfo.h"
+#include "manager/PaintManagerUI.h"
+#include "render/ColorAdjustment.h"
 #include "render/RenderEngine.h"
-#include "skin/LangManagerUI.h"
 #include "skin/ResourceFile.h"
-#include "skin/ResourceManager.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -134,12 +129,12 @@ TFontInfo* FindFont(const CStdStringPtrMap& table, LPCTSTR pStrFontName, int nSi
 
 // A file image by name, or (with a type) the resource whose decimal id the name is.
 TImageInfo* LoadImageInfo(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height, DWORD fillcolor,
-                          CPaintManagerUI* pManager, HINSTANCE instance)
+                          CRenderHost* pHost, HINSTANCE instance)
 {
     if (type == nullptr)
-        return CRenderEngine::LoadImageW(bitmap, nullptr, mask, width, height, fillcolor, pManager, instance);
+        return CRenderEngine::LoadImageW(bitmap, nullptr, mask, width, height, fillcolor, pHost, instance);
     const auto id = static_cast<UINT>(std::wcstoul(bitmap, nullptr, 10));
-    return CRenderEngine::LoadImageW(id, type, mask, width, height, fillcolor, pManager, instance);
+    return CRenderEngine::LoadImageW(id, type, mask, width, height, fillcolor, pHost, instance);
 }
 
 void MeasureOn(HDC hDC, TFontInfo* pFontInfo)
@@ -150,127 +145,184 @@ void MeasureOn(HDC hDC, TFontInfo* pFontInfo)
 
 }  // namespace
 
-TResInfo CPaintManagerUI::m_SharedResInfo;
-short CPaintManagerUI::m_H = 180;
-short CPaintManagerUI::m_S = 100;
-short CPaintManagerUI::m_L = 100;
-bool CPaintManagerUI::m_bUseHSL = false;
+TResInfo CResourceTables::s_SharedResInfo;
 
-TResInfo& CPaintManagerUI::AddTable(bool bShared)
+CResourceTables::CResourceTables(CPaintManagerUI& window) : m_window(window)
 {
-    return bShared || m_bForceUseSharedRes ? m_SharedResInfo : m_ResInfo;
+    if (s_SharedResInfo.m_DefaultFontInfo.sFontName.IsEmpty()) InitSharedDefaults();
+    m_ResInfo.m_dwDefaultDisabledColor = s_SharedResInfo.m_dwDefaultDisabledColor;
+    m_ResInfo.m_dwDefaultFontColor = s_SharedResInfo.m_dwDefaultFontColor;
+    m_ResInfo.m_dwDefaultLinkFontColor = s_SharedResInfo.m_dwDefaultLinkFontColor;
+    m_ResInfo.m_dwDefaultLinkHoverFontColor = s_SharedResInfo.m_dwDefaultLinkHoverFontColor;
+    m_ResInfo.m_dwDefaultSelectedBkColor = s_SharedResInfo.m_dwDefaultSelectedBkColor;
 }
 
-TResInfo& CPaintManagerUI::Table(bool bShared)
+CResourceTables::~CResourceTables()
 {
-    return bShared ? m_SharedResInfo : m_ResInfo;
+    ReleaseFont(m_ResInfo.m_DefaultFontInfo);
+    RemoveWindowTables();
+    RemoveAllDrawInfos();
 }
 
-const TResInfo& CPaintManagerUI::Table(bool bShared) const
+void CResourceTables::InitSharedDefaults()
 {
-    return bShared ? m_SharedResInfo : m_ResInfo;
+    const TResInfo defaults;
+    s_SharedResInfo.m_dwDefaultDisabledColor = defaults.m_dwDefaultDisabledColor;
+    s_SharedResInfo.m_dwDefaultFontColor = defaults.m_dwDefaultFontColor;
+    s_SharedResInfo.m_dwDefaultLinkFontColor = defaults.m_dwDefaultLinkFontColor;
+    s_SharedResInfo.m_dwDefaultLinkHoverFontColor = defaults.m_dwDefaultLinkHoverFontColor;
+    s_SharedResInfo.m_dwDefaultSelectedBkColor = defaults.m_dwDefaultSelectedBkColor;
+
+    TFontInfo& info = s_SharedResInfo.m_DefaultFontInfo;
+    LOGFONTW lf = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    ReleaseFont(info);
+    info.hFont = ::CreateFontIndirectW(&lf);
+    info.sFontName = lf.lfFaceName;
+    info.iSize = -lf.lfHeight;
+    info.bBold = lf.lfWeight >= FW_BOLD;
+    info.bUnderline = lf.lfUnderline != FALSE;
+    info.bItalic = lf.lfItalic != FALSE;
 }
 
-void CPaintManagerUI::SetColor(DWORD TResInfo::*pColor, DWORD dwColor, bool bShared)
+void CResourceTables::RemoveWindowTables()
+{
+    RemoveAllFonts(false);
+    RemoveAllImages(false);
+    RemoveAllStyle(false);
+    RemoveAllDefaultAttributeList(false);
+    RemoveAllWindowCustomAttribute();
+}
+
+void CResourceTables::ResetDPIAssets()
+{
+    RemoveAllDrawInfos();
+    RemoveAllImages(false);
+    for (const bool bShared : {false, true}) {
+        for (int i = 0; i < GetCustomFontCount(bShared); ++i)
+            RebuildFont(GetFontInfo(i, bShared));
+        // A default record that was never set keeps falling back to the process's.
+        TFontInfo& defaultFont = Table(bShared).m_DefaultFontInfo;
+        if (defaultFont.hFont != nullptr) RebuildFont(&defaultFont);
+    }
+}
+
+TResInfo& CResourceTables::AddTable(bool bShared)
+{
+    return bShared || m_bForceUseSharedRes ? s_SharedResInfo : m_ResInfo;
+}
+
+TResInfo& CResourceTables::Table(bool bShared)
+{
+    return bShared ? s_SharedResInfo : m_ResInfo;
+}
+
+const TResInfo& CResourceTables::Table(bool bShared) const
+{
+    return bShared ? s_SharedResInfo : m_ResInfo;
+}
+
+void CResourceTables::SetColor(DWORD TResInfo::*pColor, DWORD dwColor, bool bShared)
 {
     if (bShared) {
-        if (m_ResInfo.*pColor == m_SharedResInfo.*pColor) m_ResInfo.*pColor = dwColor;
-        m_SharedResInfo.*pColor = dwColor;
+        if (m_ResInfo.*pColor == s_SharedResInfo.*pColor) m_ResInfo.*pColor = dwColor;
+        s_SharedResInfo.*pColor = dwColor;
     } else {
         m_ResInfo.*pColor = dwColor;
     }
 }
 
-DWORD CPaintManagerUI::GetDefaultDisabledColor() const
+DWORD CResourceTables::GetDefaultDisabledColor() const
 {
     return m_ResInfo.m_dwDefaultDisabledColor;
 }
 
-void CPaintManagerUI::SetDefaultDisabledColor(DWORD dwColor, bool bShared)
+void CResourceTables::SetDefaultDisabledColor(DWORD dwColor, bool bShared)
 {
     SetColor(&TResInfo::m_dwDefaultDisabledColor, dwColor, bShared);
 }
 
-DWORD CPaintManagerUI::GetDefaultFontColor() const
+DWORD CResourceTables::GetDefaultFontColor() const
 {
     return m_ResInfo.m_dwDefaultFontColor;
 }
 
-void CPaintManagerUI::SetDefaultFontColor(DWORD dwColor, bool bShared)
+void CResourceTables::SetDefaultFontColor(DWORD dwColor, bool bShared)
 {
     SetColor(&TResInfo::m_dwDefaultFontColor, dwColor, bShared);
 }
 
-DWORD CPaintManagerUI::GetDefaultLinkFontColor() const
+DWORD CResourceTables::GetDefaultLinkFontColor() const
 {
     return m_ResInfo.m_dwDefaultLinkFontColor;
 }
 
-void CPaintManagerUI::SetDefaultLinkFontColor(DWORD dwColor, bool bShared)
+void CResourceTables::SetDefaultLinkFontColor(DWORD dwColor, bool bShared)
 {
     SetColor(&TResInfo::m_dwDefaultLinkFontColor, dwColor, bShared);
 }
 
-DWORD CPaintManagerUI::GetDefaultLinkHoverFontColor() const
+DWORD CResourceTables::GetDefaultLinkHoverFontColor() const
 {
     return m_ResInfo.m_dwDefaultLinkHoverFontColor;
 }
 
-void CPaintManagerUI::SetDefaultLinkHoverFontColor(DWORD dwColor, bool bShared)
+void CResourceTables::SetDefaultLinkHoverFontColor(DWORD dwColor, bool bShared)
 {
     SetColor(&TResInfo::m_dwDefaultLinkHoverFontColor, dwColor, bShared);
 }
 
-DWORD CPaintManagerUI::GetDefaultSelectedBkColor() const
+DWORD CResourceTables::GetDefaultSelectedBkColor() const
 {
     return m_ResInfo.m_dwDefaultSelectedBkColor;
 }
 
-void CPaintManagerUI::SetDefaultSelectedBkColor(DWORD dwColor, bool bShared)
+void CResourceTables::SetDefaultSelectedBkColor(DWORD dwColor, bool bShared)
 {
     SetColor(&TResInfo::m_dwDefaultSelectedBkColor, dwColor, bShared);
 }
 
-bool CPaintManagerUI::IsForceUseSharedRes() const
+bool CResourceTables::IsForceUseSharedRes() const
 {
     return m_bForceUseSharedRes;
 }
 
-void CPaintManagerUI::SetForceUseSharedRes(bool bForce)
+void CResourceTables::SetForceUseSharedRes(bool bForce)
 {
     m_bForceUseSharedRes = bForce;
 }
 
-LOGFONTW CPaintManagerUI::MakeLogFont(LPCTSTR pStrFontName, int nSize, bool bUnderline, bool bItalic)
+LOGFONTW CResourceTables::MakeLogFont(LPCTSTR pStrFontName, int nSize, bool bUnderline, bool bItalic)
 {
     LOGFONTW lf = {};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     if (pStrFontName != nullptr && *pStrFontName != L'\0') ::lstrcpynW(lf.lfFaceName, pStrFontName, LF_FACESIZE);
     lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfHeight = -GetDPIObj()->Scale(nSize);
+    lf.lfHeight = -m_window.GetDPIObj()->Scale(nSize);
     if (bUnderline) lf.lfUnderline = TRUE;
     if (bItalic) lf.lfItalic = TRUE;
     return lf;
 }
 
-void CPaintManagerUI::MeasureFont(TFontInfo* pFontInfo) const
+void CResourceTables::MeasureFont(TFontInfo* pFontInfo) const
 {
     if (pFontInfo->tm.tmHeight != 0 || pFontInfo->hFont == nullptr) return;
-    if (m_dcPaint.Get() != nullptr) {
-        MeasureOn(m_dcPaint.Get(), pFontInfo);
+    if (m_window.GetPaintDC() != nullptr) {
+        MeasureOn(m_window.GetPaintDC(), pFontInfo);
     } else {
         const CWindowDC screen(nullptr);
         MeasureOn(screen.Get(), pFontInfo);
     }
 }
 
-void CPaintManagerUI::ReleaseFont(TFontInfo& info)
+void CResourceTables::ReleaseFont(TFontInfo& info)
 {
-    if (info.hFont != nullptr) ::DeleteObject(info.hFont);
+    const CFontHandle hFont(info.hFont);
     info = TFontInfo{};
 }
 
-void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
+void CResourceTables::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                      bool bShared)
 {
     LOGFONTW lf = MakeLogFont(pStrFontName, nSize, bUnderline, bItalic);
@@ -287,10 +339,10 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold
     info.bUnderline = bUnderline;
     info.bItalic = bItalic;
     info.bDefault = true;
-    if (m_dcPaint.Get() != nullptr) MeasureFont(&info);
+    if (m_window.GetPaintDC() != nullptr) MeasureFont(&info);
 }
 
-HFONT CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
+HFONT CResourceTables::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                bool bShared)
 {
     LOGFONTW lf = MakeLogFont(pStrFontName, nSize, bUnderline, bItalic);
@@ -305,7 +357,7 @@ HFONT CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBo
     pFontInfo->bBold = bBold;
     pFontInfo->bUnderline = bUnderline;
     pFontInfo->bItalic = bItalic;
-    if (m_dcPaint.Get() != nullptr) MeasureFont(pFontInfo);
+    if (m_window.GetPaintDC() != nullptr) MeasureFont(pFontInfo);
 
     CStdStringPtrMap& table = AddTable(bShared).m_CustomFonts;
     const CSkinString sKey = FontKey(id);
@@ -318,7 +370,7 @@ HFONT CPaintManagerUI::AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBo
     return hFont;
 }
 
-void CPaintManagerUI::AddFontArray(LPCTSTR pstrPath)
+void CResourceTables::AddFontArray(LPCTSTR pstrPath)
 {
     if (pstrPath == nullptr || *pstrPath == L'\0') return;
     std::vector<BYTE> aData;
@@ -343,12 +395,12 @@ void CPaintManagerUI::AddFontArray(LPCTSTR pstrPath)
     if (hFontMem != nullptr) m_aFonts.emplace_back(hFontMem);
 }
 
-HFONT CPaintManagerUI::GetFont(int id)
+HFONT CResourceTables::GetFont(int id)
 {
     return GetFontInfo(id)->hFont;
 }
 
-HFONT CPaintManagerUI::GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic)
+HFONT CResourceTables::GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic)
 {
     for (const bool bShared : {false, true}) {
         const TFontInfo* pFontInfo =
@@ -358,14 +410,14 @@ HFONT CPaintManagerUI::GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool
     return nullptr;
 }
 
-int CPaintManagerUI::GetFontIndex(HFONT hFont, bool bShared)
+int CResourceTables::GetFontIndex(HFONT hFont, bool bShared)
 {
     const CStdStringPtrMap& table = Table(bShared).m_CustomFonts;
     const LPCTSTR key = FindFontKey(table, hFont);
     return key != nullptr ? EntryAt<TFontInfo>(table, key)->id : -1;
 }
 
-int CPaintManagerUI::GetFontIndex(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
+int CResourceTables::GetFontIndex(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
                                   bool bShared)
 {
     const TFontInfo* pFontInfo =
@@ -373,18 +425,18 @@ int CPaintManagerUI::GetFontIndex(LPCTSTR pStrFontName, int nSize, bool bBold, b
     return pFontInfo != nullptr ? pFontInfo->id : -1;
 }
 
-void CPaintManagerUI::RemoveFont(HFONT hFont, bool bShared)
+void CResourceTables::RemoveFont(HFONT hFont, bool bShared)
 {
     const LPCTSTR key = FindFontKey(Table(bShared).m_CustomFonts, hFont);
     if (key != nullptr) RemoveFontEntry(Table(bShared).m_CustomFonts, CSkinString(key));
 }
 
-void CPaintManagerUI::RemoveFont(int id, bool bShared)
+void CResourceTables::RemoveFont(int id, bool bShared)
 {
     RemoveFontEntry(Table(bShared).m_CustomFonts, FontKey(id));
 }
 
-void CPaintManagerUI::RemoveFontEntry(CStdStringPtrMap& table, const CSkinString& sKey)
+void CResourceTables::RemoveFontEntry(CStdStringPtrMap& table, const CSkinString& sKey)
 {
     auto* pFontInfo = EntryAt<TFontInfo>(table, sKey);
     if (pFontInfo == nullptr) return;
@@ -393,12 +445,12 @@ void CPaintManagerUI::RemoveFontEntry(CStdStringPtrMap& table, const CSkinString
     table.Remove(sKey);
 }
 
-void CPaintManagerUI::RemoveAllFonts(bool bShared)
+void CResourceTables::RemoveAllFonts(bool bShared)
 {
     FreeFontTable(Table(bShared).m_CustomFonts);
 }
 
-void CPaintManagerUI::FreeFontTable(CStdStringPtrMap& table)
+void CResourceTables::FreeFontTable(CStdStringPtrMap& table)
 {
     for (int i = 0; i < table.GetSize(); ++i) {
         auto* pFontInfo = EntryAt<TFontInfo>(table, table.GetAt(i));
@@ -408,7 +460,7 @@ void CPaintManagerUI::FreeFontTable(CStdStringPtrMap& table)
     table.RemoveAll();
 }
 
-TFontInfo* CPaintManagerUI::GetFontInfo(int id)
+TFontInfo* CResourceTables::GetFontInfo(int id)
 {
     if (id >= 0) {
         const CSkinString sKey = FontKey(id);
@@ -423,14 +475,14 @@ TFontInfo* CPaintManagerUI::GetFontInfo(int id)
     return GetDefaultFontInfo();
 }
 
-TFontInfo* CPaintManagerUI::GetFontInfo(int iIndex, bool bShared)
+TFontInfo* CResourceTables::GetFontInfo(int iIndex, bool bShared)
 {
     const CStdStringPtrMap& table = Table(bShared).m_CustomFonts;
     const LPCTSTR key = table.GetAt(iIndex);
     return key != nullptr ? EntryAt<TFontInfo>(table, key) : nullptr;
 }
 
-TFontInfo* CPaintManagerUI::GetFontInfo(HFONT hFont)
+TFontInfo* CResourceTables::GetFontInfo(HFONT hFont)
 {
     for (const bool bShared : {false, true}) {
         const CStdStringPtrMap& table = Table(bShared).m_CustomFonts;
@@ -443,54 +495,34 @@ TFontInfo* CPaintManagerUI::GetFontInfo(HFONT hFont)
     return GetDefaultFontInfo();
 }
 
-TFontInfo* CPaintManagerUI::GetDefaultFontInfo()
+TFontInfo* CResourceTables::GetDefaultFontInfo()
 {
     TFontInfo* pFontInfo = &m_ResInfo.m_DefaultFontInfo;
-    if (pFontInfo->sFontName.IsEmpty()) pFontInfo = &m_SharedResInfo.m_DefaultFontInfo;
+    if (pFontInfo->sFontName.IsEmpty()) pFontInfo = &s_SharedResInfo.m_DefaultFontInfo;
     // After Term the process's default font is made again on first use.
     if (pFontInfo->sFontName.IsEmpty()) InitSharedDefaults();
     MeasureFont(pFontInfo);
     return pFontInfo;
 }
 
-int CPaintManagerUI::GetCustomFontCount(bool bShared) const
+int CResourceTables::GetCustomFontCount(bool bShared) const
 {
     return Table(bShared).m_CustomFonts.GetSize();
 }
 
-void CPaintManagerUI::ResetDPIAssets()
-{
-    RemoveAllDrawInfos();
-    RemoveAllImages(false);
-    for (const bool bShared : {false, true}) {
-        for (int i = 0; i < GetCustomFontCount(bShared); ++i)
-            RebuildFont(GetFontInfo(i, bShared));
-        // A default record that was never set keeps falling back to the process's.
-        TFontInfo& defaultFont = Table(bShared).m_DefaultFontInfo;
-        if (defaultFont.hFont != nullptr) RebuildFont(&defaultFont);
-    }
-    // Rich edits hand their font to the text services, which keep the old handle until told again.
-    if (m_pRoot == nullptr) return;
-    CStdPtrArray* pEdits = FindSubControlsByClass(m_pRoot, L"RichEditUI");
-    for (int i = 0; pEdits != nullptr && i < pEdits->GetSize(); ++i) {
-        auto* pEdit = static_cast<CRichEditUI*>(pEdits->GetAt(i));
-        pEdit->SetFont(pEdit->GetFont());
-    }
-}
-
-void CPaintManagerUI::RebuildFont(TFontInfo* pFontInfo)
+void CResourceTables::RebuildFont(TFontInfo* pFontInfo)
 {
     if (pFontInfo == nullptr) return;
-    if (pFontInfo->hFont != nullptr) ::DeleteObject(pFontInfo->hFont);
+    const CFontHandle hOldFont(pFontInfo->hFont);
     LOGFONTW lf = MakeLogFont(pFontInfo->sFontName, pFontInfo->iSize, pFontInfo->bUnderline, pFontInfo->bItalic);
     lf.lfQuality = CLEARTYPE_QUALITY;
     if (pFontInfo->bBold) lf.lfWeight += FW_BOLD;
     pFontInfo->hFont = ::CreateFontIndirectW(&lf);
     pFontInfo->tm = TEXTMETRICW{};
-    if (m_dcPaint.Get() != nullptr) MeasureFont(pFontInfo);
+    if (m_window.GetPaintDC() != nullptr) MeasureFont(pFontInfo);
 }
 
-void CPaintManagerUI::KeepSourcePixels(TImageInfo* pInfo)
+void CResourceTables::KeepSourcePixels(TImageInfo* pInfo)
 {
     delete[] pInfo->pSrcBits;
     pInfo->pSrcBits = nullptr;
@@ -500,25 +532,29 @@ void CPaintManagerUI::KeepSourcePixels(TImageInfo* pInfo)
     std::memcpy(pInfo->pSrcBits, pInfo->pBits, nBytes);
 }
 
-void CPaintManagerUI::AdjustImage(TImageInfo* pInfo)
+void CResourceTables::AdjustImage(TImageInfo* pInfo)
 {
     if (!pInfo->bUseHSL || pInfo->pBits == nullptr || pInfo->pSrcBits == nullptr) return;
     const size_t nPixels = static_cast<size_t>(pInfo->nX) * static_cast<size_t>(pInfo->nY);
     const auto* pSource = reinterpret_cast<const DWORD*>(pInfo->pSrcBits);
     auto* pTarget = reinterpret_cast<DWORD*>(pInfo->pBits);
+    short H = 0;
+    short S = 0;
+    short L = 0;
+    const bool bUseHSL = CColorAdjustment::Get(&H, &S, &L);
     for (size_t i = 0; i < nPixels; ++i) {
-        pTarget[i] = m_bUseHSL ? CRenderEngine::AdjustColor(pSource[i], m_H, m_S, m_L) : pSource[i];
+        pTarget[i] = bUseHSL ? CRenderEngine::AdjustColor(pSource[i], H, S, L) : pSource[i];
     }
 }
 
-const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap)
+const TImageInfo* CResourceTables::GetImage(LPCTSTR bitmap)
 {
     auto* pInfo = static_cast<TImageInfo*>(m_ResInfo.m_ImageHash.Find(bitmap));
-    if (pInfo == nullptr) pInfo = static_cast<TImageInfo*>(m_SharedResInfo.m_ImageHash.Find(bitmap));
+    if (pInfo == nullptr) pInfo = static_cast<TImageInfo*>(s_SharedResInfo.m_ImageHash.Find(bitmap));
     return pInfo;
 }
 
-const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height,
+const TImageInfo* CResourceTables::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height,
                                               DWORD fillcolor, bool bUseHSL, HINSTANCE instance)
 {
     if (bitmap == nullptr || *bitmap == L'\0') return nullptr;
@@ -529,7 +565,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
     return GetImage(sKey);
 }
 
-const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height,
+const TImageInfo* CResourceTables::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height,
                                             DWORD fillcolor, bool bUseHSL, bool bShared, HINSTANCE instance)
 {
     if (bitmap == nullptr || *bitmap == L'\0') return nullptr;
@@ -538,13 +574,13 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
     // A resource is named by its decimal id.
     if (bResource && !std::iswdigit(static_cast<wint_t>(bitmap[0]))) return nullptr;
     TImageInfo* pInfo =
-        LoadImageInfo(bitmap, bResource ? type : nullptr, mask, width, height, fillcolor, this, instance);
+        LoadImageInfo(bitmap, bResource ? type : nullptr, mask, width, height, fillcolor, &m_window, instance);
     if (pInfo == nullptr) return nullptr;
     pInfo->bUseHSL = bUseHSL;
     pInfo->sResType = bResource ? type : L"";
     pInfo->dwMask = mask;
     if (bUseHSL) KeepSourcePixels(pInfo);
-    if (m_bUseHSL) AdjustImage(pInfo);
+    if (CColorAdjustment::IsOn()) AdjustImage(pInfo);
 
     CStdStringPtrMap& table = AddTable(bShared).m_ImageHash;
     CRenderEngine::FreeImage(EntryAt<TImageInfo>(table, sKey));
@@ -556,7 +592,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
     return pInfo;
 }
 
-const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, HBITMAP hBitmap, int iWidth, int iHeight, bool bAlpha,
+const TImageInfo* CResourceTables::AddImage(LPCTSTR bitmap, HBITMAP hBitmap, int iWidth, int iHeight, bool bAlpha,
                                             bool bShared)
 {
     if (bitmap == nullptr || *bitmap == L'\0' || hBitmap == nullptr || iWidth <= 0 || iHeight <= 0) return nullptr;
@@ -572,7 +608,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, HBITMAP hBitmap, int
     return pInfo;
 }
 
-const TImageInfo* CPaintManagerUI::GetImageString(LPCTSTR pStrImage, LPCTSTR pStrModify)
+const TImageInfo* CResourceTables::GetImageString(LPCTSTR pStrImage, LPCTSTR pStrModify)
 {
     CSkinString sName(pStrImage);
     CSkinString sResType;
@@ -582,7 +618,7 @@ const TImageInfo* CPaintManagerUI::GetImageString(LPCTSTR pStrImage, LPCTSTR pSt
     return GetImageEx(sName, sResType, dwMask, 0, 0, 0, false, nullptr);
 }
 
-void CPaintManagerUI::RemoveImage(LPCTSTR bitmap, bool bShared)
+void CResourceTables::RemoveImage(LPCTSTR bitmap, bool bShared)
 {
     CStdStringPtrMap& table = Table(bShared).m_ImageHash;
     auto* pInfo = EntryAt<TImageInfo>(table, bitmap);
@@ -591,12 +627,12 @@ void CPaintManagerUI::RemoveImage(LPCTSTR bitmap, bool bShared)
     table.Remove(bitmap);
 }
 
-void CPaintManagerUI::RemoveAllImages(bool bShared)
+void CResourceTables::RemoveAllImages(bool bShared)
 {
     FreeImageTable(Table(bShared).m_ImageHash);
 }
 
-void CPaintManagerUI::FreeImageTable(CStdStringPtrMap& table)
+void CResourceTables::FreeImageTable(CStdStringPtrMap& table)
 {
     for (int i = 0; i < table.GetSize(); ++i) {
         CRenderEngine::FreeImage(EntryAt<TImageInfo>(table, table.GetAt(i)));
@@ -604,15 +640,15 @@ void CPaintManagerUI::FreeImageTable(CStdStringPtrMap& table)
     table.RemoveAll();
 }
 
-TImageInfo* CPaintManagerUI::ReloadImageInfo(LPCTSTR key, const TImageInfo& info, CPaintManagerUI* pManager)
+TImageInfo* CResourceTables::ReloadImageInfo(LPCTSTR key, const TImageInfo& info, CRenderHost* pHost)
 {
     const bool bResource = !info.sResType.IsEmpty() && std::iswdigit(static_cast<wint_t>(key[0]));
-    return LoadImageInfo(key, bResource ? info.sResType.GetData() : nullptr, info.dwMask, 0, 0, 0, pManager, nullptr);
+    return LoadImageInfo(key, bResource ? info.sResType.GetData() : nullptr, info.dwMask, 0, 0, 0, pHost, nullptr);
 }
 
-void CPaintManagerUI::TakeOverImage(TImageInfo* pInfo, TImageInfo* pNew)
+void CResourceTables::TakeOverImage(TImageInfo* pInfo, TImageInfo* pNew)
 {
-    if (pInfo->hBitmap != nullptr) ::DeleteObject(pInfo->hBitmap);
+    const CBitmapHandle hOldBitmap(pInfo->hBitmap);
     delete[] pInfo->pBits;
     pInfo->hBitmap = pNew->hBitmap;
     pInfo->pBits = pNew->pBits;
@@ -623,16 +659,16 @@ void CPaintManagerUI::TakeOverImage(TImageInfo* pInfo, TImageInfo* pNew)
     pNew->pBits = nullptr;
     CRenderEngine::FreeImage(pNew);
     if (pInfo->bUseHSL) KeepSourcePixels(pInfo);
-    if (m_bUseHSL) AdjustImage(pInfo);
+    if (CColorAdjustment::IsOn()) AdjustImage(pInfo);
 }
 
-void CPaintManagerUI::ReloadImages()
+void CResourceTables::ReloadImages()
 {
     RemoveAllDrawInfos();
     CStdStringPtrMap& table = m_ResInfo.m_ImageHash;
     for (const CSkinString& sKey : KeysOf(table)) {
         auto* pInfo = EntryAt<TImageInfo>(table, sKey);
-        TImageInfo* pNew = ReloadImageInfo(sKey, *pInfo, this);
+        TImageInfo* pNew = ReloadImageInfo(sKey, *pInfo, &m_window);
         if (pNew == nullptr) {
             CRenderEngine::FreeImage(pInfo);
             table.Remove(sKey);
@@ -640,12 +676,12 @@ void CPaintManagerUI::ReloadImages()
             TakeOverImage(pInfo, pNew);
         }
     }
-    if (m_pRoot != nullptr) m_pRoot->Invalidate();
+    if (m_window.GetRoot() != nullptr) m_window.GetRoot()->Invalidate();
 }
 
-void CPaintManagerUI::ReloadSharedImages()
+void CResourceTables::ReloadSharedImages()
 {
-    const CStdStringPtrMap& table = m_SharedResInfo.m_ImageHash;
+    const CStdStringPtrMap& table = s_SharedResInfo.m_ImageHash;
     for (const CSkinString& sKey : KeysOf(table)) {
         auto* pInfo = EntryAt<TImageInfo>(table, sKey);
         TImageInfo* pNew = ReloadImageInfo(sKey, *pInfo, nullptr);
@@ -653,104 +689,74 @@ void CPaintManagerUI::ReloadSharedImages()
     }
 }
 
-void CPaintManagerUI::ReloadSkin()
-{
-    ReloadSharedImages();
-    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-        static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i))->ReloadImages();
-    }
-}
-
-void CPaintManagerUI::SetHSL(bool bUseHSL, short H, short S, short L)
-{
-    if (!m_bUseHSL && !bUseHSL) return;
-    m_bUseHSL = bUseHSL;
-    if (H == m_H && S == m_S && L == m_L) return;
-    m_H = std::clamp<short>(H, 0, 360);
-    m_S = std::clamp<short>(S, 0, 200);
-    m_L = std::clamp<short>(L, 0, 200);
-    AdjustSharedImagesHSL();
-    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-        static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i))->AdjustImagesHSL();
-    }
-}
-
-bool CPaintManagerUI::GetHSL(short* H, short* S, short* L)
-{
-    *H = m_H;
-    *S = m_S;
-    *L = m_L;
-    return m_bUseHSL;
-}
-
-void CPaintManagerUI::AdjustImagesHSL()
+void CResourceTables::AdjustImagesHSL()
 {
     const CStdStringPtrMap& table = m_ResInfo.m_ImageHash;
     for (int i = 0; i < table.GetSize(); ++i) {
         AdjustImage(EntryAt<TImageInfo>(table, table.GetAt(i)));
     }
-    Invalidate();
+    m_window.Invalidate();
 }
 
-void CPaintManagerUI::AdjustSharedImagesHSL()
+void CResourceTables::AdjustSharedImagesHSL()
 {
-    const CStdStringPtrMap& table = m_SharedResInfo.m_ImageHash;
+    const CStdStringPtrMap& table = s_SharedResInfo.m_ImageHash;
     for (int i = 0; i < table.GetSize(); ++i) {
         AdjustImage(EntryAt<TImageInfo>(table, table.GetAt(i)));
     }
 }
 
-void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList, bool bShared)
+void CResourceTables::AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList, bool bShared)
 {
     SetStringEntry(AddTable(bShared).m_AttrHash, pStrControlName, pStrControlAttrList);
 }
 
-LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR pStrControlName) const
+LPCTSTR CResourceTables::GetDefaultAttributeList(LPCTSTR pStrControlName) const
 {
     const auto* pList = static_cast<const CSkinString*>(m_ResInfo.m_AttrHash.Find(pStrControlName));
-    if (pList == nullptr) pList = static_cast<const CSkinString*>(m_SharedResInfo.m_AttrHash.Find(pStrControlName));
+    if (pList == nullptr) pList = static_cast<const CSkinString*>(s_SharedResInfo.m_AttrHash.Find(pStrControlName));
     return pList != nullptr ? pList->GetData() : nullptr;
 }
 
-bool CPaintManagerUI::RemoveDefaultAttributeList(LPCTSTR pStrControlName, bool bShared)
+bool CResourceTables::RemoveDefaultAttributeList(LPCTSTR pStrControlName, bool bShared)
 {
     return RemoveStringEntry(Table(bShared).m_AttrHash, pStrControlName);
 }
 
-void CPaintManagerUI::RemoveAllDefaultAttributeList(bool bShared)
+void CResourceTables::RemoveAllDefaultAttributeList(bool bShared)
 {
     FreeStringTable(Table(bShared).m_AttrHash);
 }
 
-void CPaintManagerUI::AddStyle(LPCTSTR pName, LPCTSTR pStyle, bool bShared)
+void CResourceTables::AddStyle(LPCTSTR pName, LPCTSTR pStyle, bool bShared)
 {
     SetStringEntry(AddTable(bShared).m_StyleHash, pName, pStyle);
 }
 
-LPCTSTR CPaintManagerUI::GetStyle(LPCTSTR pName) const
+LPCTSTR CResourceTables::GetStyle(LPCTSTR pName) const
 {
     const auto* pStyle = static_cast<const CSkinString*>(m_ResInfo.m_StyleHash.Find(pName));
-    if (pStyle == nullptr) pStyle = static_cast<const CSkinString*>(m_SharedResInfo.m_StyleHash.Find(pName));
+    if (pStyle == nullptr) pStyle = static_cast<const CSkinString*>(s_SharedResInfo.m_StyleHash.Find(pName));
     return pStyle != nullptr ? pStyle->GetData() : nullptr;
 }
 
-const CStdStringPtrMap& CPaintManagerUI::GetStyles(bool bShared) const
+const CStdStringPtrMap& CResourceTables::GetStyles(bool bShared) const
 {
     return Table(bShared).m_StyleHash;
 }
 
-bool CPaintManagerUI::RemoveStyle(LPCTSTR pName, bool bShared)
+bool CResourceTables::RemoveStyle(LPCTSTR pName, bool bShared)
 {
     RemoveStringEntry(Table(bShared).m_StyleHash, pName);
     return true;
 }
 
-void CPaintManagerUI::RemoveAllStyle(bool bShared)
+void CResourceTables::RemoveAllStyle(bool bShared)
 {
     FreeStringTable(Table(bShared).m_StyleHash);
 }
 
-void CPaintManagerUI::FreeStringTable(CStdStringPtrMap& table)
+void CResourceTables::FreeStringTable(CStdStringPtrMap& table)
 {
     for (int i = 0; i < table.GetSize(); ++i) {
         delete EntryAt<CSkinString>(table, table.GetAt(i));
@@ -758,7 +764,7 @@ void CPaintManagerUI::FreeStringTable(CStdStringPtrMap& table)
     table.RemoveAll();
 }
 
-TDrawInfo* CPaintManagerUI::GetDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
+TDrawInfo* CResourceTables::GetDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
 {
     CSkinString sKey(pStrImage);
     sKey += pStrModify;
@@ -766,13 +772,13 @@ TDrawInfo* CPaintManagerUI::GetDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
     auto* pDrawInfo = static_cast<TDrawInfo*>(m_ResInfo.m_DrawInfoHash.Find(sKey));
     if (pDrawInfo != nullptr) return pDrawInfo;
     pDrawInfo = new TDrawInfo;
-    pDrawInfo->Parse(pStrImage, pStrModify, this);
+    pDrawInfo->Parse(pStrImage, pStrModify, &m_window);
     if (m_ResInfo.m_DrawInfoHash.Insert(sKey, pDrawInfo)) return pDrawInfo;
     delete pDrawInfo;
     return nullptr;
 }
 
-void CPaintManagerUI::RemoveDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
+void CResourceTables::RemoveDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
 {
     CSkinString sKey(pStrImage);
     sKey += pStrModify;
@@ -782,7 +788,7 @@ void CPaintManagerUI::RemoveDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify)
     m_ResInfo.m_DrawInfoHash.Remove(sKey);
 }
 
-void CPaintManagerUI::RemoveAllDrawInfos()
+void CResourceTables::RemoveAllDrawInfos()
 {
     CStdStringPtrMap& table = m_ResInfo.m_DrawInfoHash;
     for (int i = 0; i < table.GetSize(); ++i) {
@@ -791,51 +797,38 @@ void CPaintManagerUI::RemoveAllDrawInfos()
     table.RemoveAll();
 }
 
-void CPaintManagerUI::AddWindowCustomAttribute(LPCTSTR pstrName, LPCTSTR pstrAttr)
+void CResourceTables::AddWindowCustomAttribute(LPCTSTR pstrName, LPCTSTR pstrAttr)
 {
     if (pstrName == nullptr || *pstrName == L'\0' || pstrAttr == nullptr || *pstrAttr == L'\0') return;
     auto* pValue = new CSkinString(pstrAttr);
     if (!m_mWindowCustomAttrHash.Insert(pstrName, pValue)) delete pValue;
 }
 
-LPCTSTR CPaintManagerUI::GetWindowCustomAttribute(LPCTSTR pstrName) const
+LPCTSTR CResourceTables::GetWindowCustomAttribute(LPCTSTR pstrName) const
 {
     if (pstrName == nullptr || *pstrName == L'\0') return nullptr;
     const auto* pValue = static_cast<const CSkinString*>(m_mWindowCustomAttrHash.Find(pstrName));
     return pValue != nullptr ? pValue->GetData() : nullptr;
 }
 
-bool CPaintManagerUI::RemoveWindowCustomAttribute(LPCTSTR pstrName)
+bool CResourceTables::RemoveWindowCustomAttribute(LPCTSTR pstrName)
 {
     return RemoveStringEntry(m_mWindowCustomAttrHash, pstrName);
 }
 
-void CPaintManagerUI::RemoveAllWindowCustomAttribute()
+void CResourceTables::RemoveAllWindowCustomAttribute()
 {
     FreeStringTable(m_mWindowCustomAttrHash);
     m_mWindowCustomAttrHash.Resize(83);
 }
 
-void CPaintManagerUI::ReleaseSharedResources()
+void CResourceTables::ReleaseSharedResources()
 {
-    FreeImageTable(m_SharedResInfo.m_ImageHash);
-    FreeFontTable(m_SharedResInfo.m_CustomFonts);
-    ReleaseFont(m_SharedResInfo.m_DefaultFontInfo);
-    FreeStringTable(m_SharedResInfo.m_AttrHash);
-    FreeStringTable(m_SharedResInfo.m_StyleHash);
-}
-
-void CPaintManagerUI::Term()
-{
-    if (m_pSharedScriptEngine != nullptr && m_funDeleteScriptEngine != nullptr) {
-        m_funDeleteScriptEngine(m_pSharedScriptEngine);
-    }
-    m_pSharedScriptEngine = nullptr;
-    CResourceManager::GetInstance()->Release();
-    CControlFactory::GetInstance()->Release();
-    CLangManagerUI::ReleaseStringTable();
-    ReleaseSharedResources();
-    CloseResourceZip();
+    FreeImageTable(s_SharedResInfo.m_ImageHash);
+    FreeFontTable(s_SharedResInfo.m_CustomFonts);
+    ReleaseFont(s_SharedResInfo.m_DefaultFontInfo);
+    FreeStringTable(s_SharedResInfo.m_AttrHash);
+    FreeStringTable(s_SharedResInfo.m_StyleHash);
 }
 
 }  // namespace SkinUI
