@@ -1,7 +1,7 @@
 #include "control/AccessibleHostUI.h"
 
 #include "control/AccessibleUI.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 
 #include <oleacc.h>
 
@@ -9,7 +9,7 @@
 
 namespace SkinUI {
 
-CAccessibleHostUI::CAccessibleHostUI(CPaintManagerUI* pManager) : m_pManager(pManager) {}
+CAccessibleHostUI::CAccessibleHostUI(CControlHost* pManager) : m_pManager(pManager) {}
 
 // The owners release the references afterwards; clients still holding a node then find it disconnected.
 CAccessibleHostUI::~CAccessibleHostUI()

@@ -11,7 +11,7 @@ namespace SkinUI {
 
 class CAccessibleUI;
 class CControlUI;
-class CPaintManagerUI;
+class CControlHost;
 
 // The window message that runs the queued default actions of accessible nodes (wParam and lParam 0).
 constexpr UINT UIMSG_ACCESSIBLE_ACTION = WM_APP + 2;
@@ -21,7 +21,7 @@ constexpr UINT UIMSG_ACCESSIBLE_ACTION = WM_APP + 2;
 // window goes; the nodes are disconnected then, so that clients holding them fail safely.
 class SKINUI_API CAccessibleHostUI {
 public:
-    explicit CAccessibleHostUI(CPaintManagerUI* pManager);
+    explicit CAccessibleHostUI(CControlHost* pManager);
     ~CAccessibleHostUI();
     CAccessibleHostUI(const CAccessibleHostUI&) = delete;
     CAccessibleHostUI& operator=(const CAccessibleHostUI&) = delete;
@@ -44,7 +44,7 @@ public:
     std::vector<CAccessibleUI*> TakeDefaultActions();
 
 private:
-    CPaintManagerUI* m_pManager;
+    CControlHost* m_pManager;
     CComPointer<CAccessibleUI> m_pClient;
     std::map<CControlUI*, CComPointer<CAccessibleUI>> m_mNodes;
     std::vector<CComPointer<CAccessibleUI>> m_aPendingActions;

@@ -2,11 +2,11 @@
 
 #include "control/AccessibleHostUI.h"
 #include "control/ContainerUI.h"
+#include "control/ControlHost.h"
 #include "control/ControlUI.h"
 #include "control/OptionUI.h"
 #include "control/ProgressUI.h"
 #include "control/RichEditUI.h"
-#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,7 +44,7 @@ HRESULT ReturnEmpty(BSTR* pbstr)
 
 }  // namespace
 
-CAccessibleUI::CAccessibleUI(CPaintManagerUI* pManager, CControlUI* pControl, LONG lId)
+CAccessibleUI::CAccessibleUI(CControlHost* pManager, CControlUI* pControl, LONG lId)
     : m_pManager(pManager), m_pControl(pControl), m_bClient(pControl == nullptr), m_lId(lId)
 {
     ++g_nLiveNodes;

@@ -11,7 +11,7 @@
 namespace SkinUI {
 
 class CControlUI;
-class CPaintManagerUI;
+class CControlHost;
 
 // One node of a window's accessible tree. The client node stands for the window's client area and
 // holds the tree's top controls; every other node stands for one control.
@@ -30,7 +30,7 @@ class CPaintManagerUI;
 class SKINUI_API CAccessibleUI final : public IAccessible {
 public:
     // pControl null: the client area of the manager's window. lId: the child id events carry.
-    CAccessibleUI(CPaintManagerUI* pManager, CControlUI* pControl, LONG lId);
+    CAccessibleUI(CControlHost* pManager, CControlUI* pControl, LONG lId);
     CAccessibleUI(const CAccessibleUI&) = delete;
     CAccessibleUI& operator=(const CAccessibleUI&) = delete;
 
@@ -108,7 +108,7 @@ private:
     LONG StateBits() const;
 
     LONG m_cRef = 1;
-    CPaintManagerUI* m_pManager;  // null once disconnected
+    CControlHost* m_pManager;     // null once disconnected
     CControlUI* m_pControl;       // null for the client node and once disconnected
     const bool m_bClient;
     const LONG m_lId;

@@ -1,9 +1,9 @@
 #include "control/BoxLayoutUI.h"
 
-#include "control/AttributeValue.h"
-#include "control/ScrollBarUI.h"
-#include "manager/PaintManagerUI.h"
 #include "base/SkinGeometry.h"
+#include "control/AttributeValue.h"
+#include "control/ControlHost.h"
+#include "control/ScrollBarUI.h"
 #include "render/RenderEngine.h"
 
 #include <algorithm>

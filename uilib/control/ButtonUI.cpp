@@ -1,8 +1,8 @@
 #include "control/ButtonUI.h"
 
 #include "control/AttributeValue.h"
+#include "control/ControlHost.h"
 #include "control/TabLayoutUI.h"
-#include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderEngine.h"
 

@@ -1,7 +1,7 @@
 #include "control/CheckBoxUI.h"
 
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 
 namespace SkinUI {
 

@@ -2,8 +2,8 @@
 
 #include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
+#include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
-#include "manager/PaintManagerUI.h"
 #include "render/RenderClip.h"
 
 #include <algorithm>
@@ -543,7 +543,7 @@ CScrollBarUI* CContainerUI::GetHorizontalScrollBar() const
     return m_pHorizontalScrollBar;
 }
 
-void CContainerUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+void CContainerUI::SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit)
 {
     for (int i = 0; i < GetCount(); ++i) {
         GetItemAt(i)->SetManager(pManager, this, bInit);

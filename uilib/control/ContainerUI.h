@@ -63,7 +63,7 @@ public:
     LPCTSTR GetClass() const override;
     // "IContainer" gives the IContainerUI view, "Container" the control itself.
     LPVOID GetInterface(LPCTSTR pstrName) override;
-    void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
+    void SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit = true) override;
     // The scrolled content: the child area moved by the scroll positions and extended by the ranges.
     RECT GetClientPos() const override;
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;

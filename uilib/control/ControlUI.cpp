@@ -2,7 +2,8 @@
 
 #include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
+#include "render/ColorAdjustment.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/LangManagerUI.h"
@@ -132,10 +133,15 @@ bool CControlUI::Activate()
 
 CPaintManagerUI* CControlUI::GetManager() const
 {
+    return m_pManager != nullptr ? m_pManager->AsPaintManager() : nullptr;
+}
+
+CControlHost* CControlUI::GetHost() const
+{
     return m_pManager;
 }
 
-void CControlUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+void CControlUI::SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit)
 {
     m_pManager = pManager;
     m_pParent = pParent;
@@ -1389,7 +1395,7 @@ DWORD CControlUI::GetAdjustColor(DWORD dwColor) const
     short H = 0;
     short S = 0;
     short L = 0;
-    CPaintManagerUI::GetHSL(&H, &S, &L);
+    CColorAdjustment::Get(&H, &S, &L);
     return CRenderEngine::AdjustColor(dwColor, H, S, L);
 }
 
@@ -1661,7 +1667,7 @@ bool CControlUI::SetScriptHookAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     for (int i = 0; i < SCRIPT_HOOK_COUNT; ++i) {
         if (wcscmp(pstrName, kScriptHookNames[i]) == 0) {
-            m_aScriptHooks[i] = CPaintManagerUI::GetScriptFunAddress(pstrValue);
+            m_aScriptHooks[i] = CControlHost::FindScriptFunction(pstrValue);
             return true;
         }
     }

@@ -12,6 +12,7 @@ namespace SkinUI {
 
 class CControlUI;
 class CLangPackageUI;
+class CControlHost;
 class CPaintManagerUI;
 
 // A tree search callback: returns the control when it matches (which ends the search), else null.
@@ -89,9 +90,12 @@ public:
     virtual UINT GetControlFlags() const;
     // True when visible and enabled; subclasses act on it.
     virtual bool Activate();
+    // The paint manager of the window, null before the control is attached to one.
     virtual CPaintManagerUI* GetManager() const;
+    // The same window as the control layer sees it.
+    CControlHost* GetHost() const;
     // Stores manager and parent; with bInit and a parent, runs Init.
-    virtual void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true);
+    virtual void SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit = true);
     virtual CControlUI* GetParent() const;
 
     // Texts. The text shown is the stored text unless a language package or the resource text table
@@ -408,7 +412,7 @@ protected:
     // A pane show or hide animation runs.
     bool IsPaneAnimating() const;
 
-    CPaintManagerUI* m_pManager = nullptr;
+    CControlHost* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     CSkinString m_sVirtualWnd;
     CSkinString m_sName;

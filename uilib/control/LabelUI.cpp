@@ -2,7 +2,7 @@
 
 #include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 #include <cwchar>

@@ -2,7 +2,7 @@
 
 #include "base/StdPtrArray.h"
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 namespace SkinUI {
@@ -16,7 +16,7 @@ COptionUI::~COptionUI()
 
 SKINUI_CONTROL_IDENTITY(COptionUI, CButtonUI, L"OptionUI", L"Option")
 
-void COptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit)
+void COptionUI::SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit)
 {
     CButtonUI::SetManager(pManager, pParent, bInit);
     if (bInit && !m_sGroupName.IsEmpty() && m_pManager != nullptr) m_pManager->AddOptionGroup(m_sGroupName, this);

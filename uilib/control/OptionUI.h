@@ -24,7 +24,7 @@ public:
     // "Option", then the button's names.
     LPVOID GetInterface(LPCTSTR pstrName) override;
     // Joins the option group when the tree is attached with bInit.
-    void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
+    void SetManager(CControlHost* pManager, CControlUI* pParent, bool bInit = true) override;
     // Toggles (no group) or selects (in a group), then notifies "click".
     bool Activate() override;
     // Disabling keeps only the selected bit of the state.

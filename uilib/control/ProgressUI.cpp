@@ -1,7 +1,7 @@
 #include "control/ProgressUI.h"
 
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 namespace SkinUI {

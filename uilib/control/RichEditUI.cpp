@@ -4,9 +4,9 @@
 
 #include "base/SkinGeometry.h"
 #include "control/AttributeValue.h"
+#include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
 #include "control/TxtWinHost.h"
-#include "manager/PaintManagerUI.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/ResourceManager.h"

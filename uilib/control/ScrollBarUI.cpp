@@ -2,7 +2,7 @@
 
 #include "control/AttributeValue.h"
 #include "control/ContainerUI.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 #include <algorithm>

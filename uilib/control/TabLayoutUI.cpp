@@ -1,7 +1,7 @@
 #include "control/TabLayoutUI.h"
 
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 
 #include <algorithm>
 

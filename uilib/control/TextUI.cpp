@@ -1,7 +1,7 @@
 #include "control/TextUI.h"
 
 #include "control/AttributeValue.h"
-#include "manager/PaintManagerUI.h"
+#include "control/ControlHost.h"
 #include "render/RenderEngine.h"
 
 namespace SkinUI {

@@ -1,8 +1,8 @@
 #include "control/TxtWinHost.h"
 
+#include "control/ControlHost.h"
 #include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
-#include "manager/PaintManagerUI.h"
 #include "render/RenderEngine.h"
 
 #include <cwchar>
@@ -75,7 +75,7 @@ bool CTxtWinHost::Init(CRichEditUI* pRE, DWORD dwStyle, LPCTSTR pstrText)
 {
     m_re = pRE;
     m_cRefs = 1;
-    CPaintManagerUI* pManager = m_re->GetManager();
+    CControlHost* pManager = m_re->GetHost();
 
     m_cf.cbSize = sizeof(m_cf);
     m_cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_OFFSET | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
@@ -142,8 +142,8 @@ ITextServices* CTxtWinHost::GetTextServices() const
 
 HWND CTxtWinHost::GetPaintWindow() const
 {
-    if (m_re == nullptr || m_re->GetManager() == nullptr) return nullptr;
-    return m_re->GetManager()->GetPaintWindow();
+    if (m_re == nullptr || m_re->GetHost() == nullptr) return nullptr;
+    return m_re->GetHost()->GetPaintWindow();
 }
 
 void CTxtWinHost::ApplyLogFont(const LOGFONTW& lf)
@@ -333,8 +333,8 @@ ULONG CTxtWinHost::Release() noexcept
 
 HDC CTxtWinHost::TxGetDC() noexcept
 {
-    if (m_re == nullptr || m_re->GetManager() == nullptr) return nullptr;
-    return m_re->GetManager()->GetPaintDC();
+    if (m_re == nullptr || m_re->GetHost() == nullptr) return nullptr;
+    return m_re->GetHost()->GetPaintDC();
 }
 
 INT CTxtWinHost::TxReleaseDC(HDC /*hdc*/) noexcept
@@ -405,9 +405,9 @@ BOOL CTxtWinHost::TxSetScrollPos(INT fnBar, INT nPos, BOOL /*fRedraw*/) noexcept
 
 void CTxtWinHost::TxInvalidateRect(LPCRECT prc, BOOL /*fMode*/) noexcept
 {
-    if (m_re == nullptr || m_re->GetManager() == nullptr) return;
+    if (m_re == nullptr || m_re->GetHost() == nullptr) return;
     RECT rc = prc != nullptr ? *prc : m_rcClient;
-    m_re->GetManager()->Invalidate(rc);
+    m_re->GetHost()->Invalidate(rc);
 }
 
 void CTxtWinHost::TxViewChange(BOOL /*fUpdate*/) noexcept
@@ -433,7 +433,7 @@ BOOL CTxtWinHost::TxShowCaret(BOOL fShow) noexcept
 
 BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) noexcept
 {
-    CPaintManagerUI* pManager = m_re != nullptr ? m_re->GetManager() : nullptr;
+    CControlHost* pManager = m_re != nullptr ? m_re->GetHost() : nullptr;
     if (pManager != nullptr) {
         POINT ptOld = {};
         ::GetCaretPos(&ptOld);
@@ -455,13 +455,13 @@ BOOL CTxtWinHost::TxSetCaretPos(INT x, INT y) noexcept
 BOOL CTxtWinHost::TxSetTimer(UINT idTimer, UINT uTimeout) noexcept
 {
     SetFlag(HOST_TIMER, true);
-    if (m_re == nullptr || m_re->GetManager() == nullptr) return FALSE;
-    return m_re->GetManager()->SetTimer(m_re, idTimer, uTimeout) ? TRUE : FALSE;
+    if (m_re == nullptr || m_re->GetHost() == nullptr) return FALSE;
+    return m_re->GetHost()->SetTimer(m_re, idTimer, uTimeout) ? TRUE : FALSE;
 }
 
 void CTxtWinHost::TxKillTimer(UINT idTimer) noexcept
 {
-    if (m_re != nullptr && m_re->GetManager() != nullptr) m_re->GetManager()->KillTimer(m_re, idTimer);
+    if (m_re != nullptr && m_re->GetHost() != nullptr) m_re->GetHost()->KillTimer(m_re, idTimer);
     SetFlag(HOST_TIMER, false);
 }
 
@@ -472,7 +472,7 @@ void CTxtWinHost::TxScrollWindowEx(INT /*dx*/, INT /*dy*/, LPCRECT /*lprcScroll*
 
 void CTxtWinHost::TxSetCapture(BOOL fCapture) noexcept
 {
-    CPaintManagerUI* pManager = m_re != nullptr ? m_re->GetManager() : nullptr;
+    CControlHost* pManager = m_re != nullptr ? m_re->GetHost() : nullptr;
     if (pManager != nullptr) {
         if (fCapture != FALSE) {
             pManager->SetCapture();

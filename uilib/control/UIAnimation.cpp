@@ -1,7 +1,7 @@
 #include "control/UIAnimation.h"
 
+#include "control/ControlHost.h"
 #include "control/ControlUI.h"
-#include "manager/PaintManagerUI.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ CUIAnimation::CUIAnimation(CControlUI* pOwner) : m_pControl(pOwner) {}
 bool CUIAnimation::StartAnimation(int nElapse, int nTotalFrame, int nAnimationID, bool bLoop)
 {
     if (IsAnimationRunning(nAnimationID) || nElapse <= 0 || nTotalFrame <= 0 || m_pControl == nullptr) return false;
-    CPaintManagerUI* pManager = m_pControl->GetManager();
+    CControlHost* pManager = m_pControl->GetHost();
     if (pManager == nullptr || !pManager->SetTimer(m_pControl, nAnimationID, nElapse)) return false;
     CAnimationData data;
     data.m_nAnimationID = nAnimationID;
@@ -106,7 +106,7 @@ std::vector<CAnimationData>::const_iterator CUIAnimation::Find(int nAnimationID)
 
 void CUIAnimation::KillTimer(int nAnimationID)
 {
-    CPaintManagerUI* pManager = m_pControl->GetManager();
+    CControlHost* pManager = m_pControl->GetHost();
     if (pManager != nullptr) pManager->KillTimer(m_pControl, nAnimationID);
 }
 

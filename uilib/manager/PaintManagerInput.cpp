@@ -342,13 +342,13 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl)
     m_ToolTip.uFlags = TTF_IDISHWND;
     m_ToolTip.hwnd = m_hWndPaint;
     m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
-    m_ToolTip.hinst = m_hInstance;
+    m_ToolTip.hinst = GetInstance();
     m_ToolTip.lpszText = const_cast<LPTSTR>(sToolTip.GetData());
     m_ToolTip.rect = pControl->GetPos();
     if (!m_hwndTooltip) {
         m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                              nullptr, m_hInstance, nullptr));
+                                              nullptr, GetInstance(), nullptr));
         if (!m_hwndTooltip) return;
         ::SendMessageW(m_hwndTooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
         ::SendMessageW(m_hwndTooltip.Get(), TTM_SETMAXTIPWIDTH, 0, pControl->GetToolTipWidth());

@@ -1,6 +1,6 @@
 // The paint manager's life cycle, tree hosting, layout and painting, window settings and window messages.
-// Input, focus, timers and notifications are in PaintManagerInput.cpp, the resource tables in
-// PaintManagerResources.cpp and the resource locations in ResourceSettings.cpp.
+// Input, focus, timers and notifications are in PaintManagerInput.cpp, the resource names in
+// PaintManagerResources.cpp.
 #include "manager/PaintManagerUI.h"
 
 #include "control/AccessibleHostUI.h"
@@ -67,13 +67,8 @@ CPaintManagerUI::CGdiplusSession::~CGdiplusSession()
 
 CPaintManagerUI::CPaintManagerUI() : m_pLangManager(std::make_unique<CLangManagerUI>())
 {
-    if (m_SharedResInfo.m_DefaultFontInfo.sFontName.IsEmpty()) InitSharedDefaults();
-    m_ResInfo.m_dwDefaultDisabledColor = m_SharedResInfo.m_dwDefaultDisabledColor;
-    m_ResInfo.m_dwDefaultFontColor = m_SharedResInfo.m_dwDefaultFontColor;
-    m_ResInfo.m_dwDefaultLinkFontColor = m_SharedResInfo.m_dwDefaultLinkFontColor;
-    m_ResInfo.m_dwDefaultLinkHoverFontColor = m_SharedResInfo.m_dwDefaultLinkHoverFontColor;
-    m_ResInfo.m_dwDefaultSelectedBkColor = m_SharedResInfo.m_dwDefaultSelectedBkColor;
-    CShadowUI::Initialize(m_hInstance);
+    InitSharedObjects();
+    CShadowUI::Initialize(GetInstance());
     for (const auto& format : {std::pair<CLIPFORMAT, DWORD>{CF_BITMAP, TYMED_GDI},
                                {CF_DIB, TYMED_HGLOBAL},
                                {CF_HDROP, TYMED_HGLOBAL},
@@ -82,28 +77,10 @@ CPaintManagerUI::CPaintManagerUI() : m_pLangManager(std::make_unique<CLangManage
     }
 }
 
-void CPaintManagerUI::InitSharedDefaults()
+void CPaintManagerUI::InitSharedObjects()
 {
-    const TResInfo defaults;
-    m_SharedResInfo.m_dwDefaultDisabledColor = defaults.m_dwDefaultDisabledColor;
-    m_SharedResInfo.m_dwDefaultFontColor = defaults.m_dwDefaultFontColor;
-    m_SharedResInfo.m_dwDefaultLinkFontColor = defaults.m_dwDefaultLinkFontColor;
-    m_SharedResInfo.m_dwDefaultLinkHoverFontColor = defaults.m_dwDefaultLinkHoverFontColor;
-    m_SharedResInfo.m_dwDefaultSelectedBkColor = defaults.m_dwDefaultSelectedBkColor;
-
-    TFontInfo& info = m_SharedResInfo.m_DefaultFontInfo;
-    LOGFONTW lf = {};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    lf.lfCharSet = DEFAULT_CHARSET;
-    ReleaseFont(info);
-    info.hFont = ::CreateFontIndirectW(&lf);
-    info.sFontName = lf.lfFaceName;
-    info.iSize = -lf.lfHeight;
-    info.bBold = lf.lfWeight >= FW_BOLD;
-    info.bUnderline = lf.lfUnderline != FALSE;
-    info.bItalic = lf.lfItalic != FALSE;
-
-    if (!g_hUpdateRectPen) g_hUpdateRectPen.Reset(::CreatePen(PS_SOLID, 1, RGB(220, 0, 0)));
+    if (g_hUpdateRectPen) return;
+    g_hUpdateRectPen.Reset(::CreatePen(PS_SOLID, 1, RGB(220, 0, 0)));
     ::InitCommonControls();
 }
 
@@ -117,15 +94,17 @@ CPaintManagerUI::~CPaintManagerUI()
     m_mNameHash.RemoveAll();
     delete m_pRoot;
     m_pRoot = nullptr;
-    ReleaseFont(m_ResInfo.m_DefaultFontInfo);
     RemoveWindowResources();
-    RemoveAllDrawInfos();
     m_hwndTooltip.Reset();
-    m_aFonts.clear();
     ReleaseOffscreen();
     m_dcPaint.Reset();
     const int iIndex = m_aPreMessages.Find(this);
     if (iIndex >= 0) m_aPreMessages.Remove(iIndex);
+}
+
+CPaintManagerUI* CPaintManagerUI::AsPaintManager()
+{
+    return this;
 }
 
 void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
@@ -147,11 +126,7 @@ void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
 
 void CPaintManagerUI::RemoveWindowResources()
 {
-    RemoveAllFonts(false);
-    RemoveAllImages(false);
-    RemoveAllStyle(false);
-    RemoveAllDefaultAttributeList(false);
-    RemoveAllWindowCustomAttribute();
+    m_resources.RemoveWindowTables();
     RemoveAllOptionGroups();
     RemoveAllTimers();
 }
@@ -1105,6 +1080,8 @@ void CPaintManagerUI::LoadScriptPlugin(CREATESCRIPTENGINE pFunCreate, DELETESCRI
 {
     m_funCreateScriptEngine = pFunCreate;
     m_funDeleteScriptEngine = pFunDelete;
+    // Controls find their script hooks through the control layer, which cannot see the manager.
+    CControlHost::SetScriptLookup(&CPaintManagerUI::GetScriptFunAddress);
 }
 
 IScriptManager* CPaintManagerUI::GetScriptEngine(bool bCreate)

@@ -8,9 +8,12 @@
 #include "base/StdStringPtrMap.h"
 #include "base/UIDefines.h"
 #include "base/UIEvents.h"
+#include "control/ControlHost.h"
 #include "manager/DropTarget.h"
+#include "manager/ResourceTables.h"
 #include "manager/ScriptManager.h"
 #include "manager/ShadowUI.h"
+#include "render/FontImageInfo.h"
 
 #include <commctrl.h>
 
@@ -35,49 +38,6 @@ constexpr UINT UIMSG_SET_DPI = WM_USER + 3;
 // A control plug-in's "CreateControl" export: a new control for an element name it knows, else null.
 using LPCREATECONTROL = CControlUI* (*)(LPCTSTR pstrType);
 
-// A font of the window's or the process's font table.
-struct SKINUI_API TFontInfo {
-    int id = -1;            // -1 for a default font
-    HFONT hFont = nullptr;  // owned by the table
-    CSkinString sFontName;  // as the font was created (the system face when none was given)
-    int iSize = 0;          // pixels at 100 %
-    bool bBold = false;
-    bool bUnderline = false;
-    bool bItalic = false;
-    bool bDefault = false;  // made by SetDefaultFont
-    TEXTMETRICW tm = {};    // tmHeight 0: not measured yet
-};
-
-// An image of the window's or the process's image table. The table owns the record, the bitmap and
-// the pixel buffers (allocated with new[]); CRenderEngine::FreeImage frees them.
-struct SKINUI_API TImageInfo {
-    HBITMAP hBitmap = nullptr;  // 32-bit DIB section, premultiplied alpha
-    LPBYTE pBits = nullptr;     // separate pixel memory when the loader provides it
-    LPBYTE pSrcBits = nullptr;  // untouched copy of pBits for images under colour adjustment
-    int nX = 0;                 // width
-    int nY = 0;                 // height
-    bool bAlpha = false;        // some pixel is not fully opaque
-    bool bUseHSL = false;       // follows the global hue/saturation/lightness adjustment
-    CSkinString sResType;       // non-empty for images read from an executable resource of that type
-    DWORD dwMask = 0;           // colour made transparent when loading, 0 for none
-    int delay = 0;              // milliseconds, for frames of animated images
-};
-
-// The resources of one window, or of the whole process. Every table owns its values.
-struct SKINUI_API TResInfo {
-    DWORD m_dwDefaultDisabledColor = 0xFFA7A6AA;
-    DWORD m_dwDefaultFontColor = 0xFF000000;
-    DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
-    DWORD m_dwDefaultLinkHoverFontColor = 0xFFD3215F;
-    DWORD m_dwDefaultSelectedBkColor = 0xFFBAE4FF;
-    TFontInfo m_DefaultFontInfo;
-    CStdStringPtrMap m_CustomFonts;   // font id as decimal text -> TFontInfo
-    CStdStringPtrMap m_ImageHash;     // image key -> TImageInfo
-    CStdStringPtrMap m_AttrHash;      // control class name -> CSkinString attribute list
-    CStdStringPtrMap m_StyleHash;     // style name -> CSkinString attribute list
-    CStdStringPtrMap m_DrawInfoHash;  // descriptor + modifier -> TDrawInfo (windows only)
-};
-
 // Hosts one window's control tree and everything the tree needs from its window.
 //
 // Layout and painting: the tree is laid out before a paint when something asked for an update (only
@@ -100,24 +60,26 @@ struct SKINUI_API TResInfo {
 // kept per window and for the whole process; lookups try the window's table first.
 //
 // Everything except the queued SendNotify runs on the thread that owns the window.
-class SKINUI_API CPaintManagerUI : public CIDropTarget {
+class SKINUI_API CPaintManagerUI : public CIDropTarget, public CControlHost {
 public:
     CPaintManagerUI();
     ~CPaintManagerUI() override;
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+    // What controls and drawing see of the manager is CControlHost; this is the way back.
+    CPaintManagerUI* AsPaintManager() override;
 
     // Life cycle. Init forgets the window's resources, timers and names and binds the manager to hWnd
     // (its DC, the message loop's list, OLE drops). pstrName names the manager for GetPaintManager.
     void Init(HWND hWnd, LPCTSTR pstrName = nullptr);
     LPCTSTR GetName() const;
-    HWND GetPaintWindow() const;
-    HDC GetPaintDC() const;
+    HWND GetPaintWindow() const override;
+    HDC GetPaintDC() const override;
     HWND GetTooltipWindow() const;
     // The client-sized 32-bit bottom-up DIB section the window is painted through (premultiplied alpha
     // in a layered window); null before the first paint.
     HBITMAP GetOffscreenBitmap() const;
-    CLangManagerUI* GetLangManager() const;
+    CLangManagerUI* GetLangManager() const override;
     CShadowUI* GetShadow();
     // The first manager of the process whose name equals pstrName (case-sensitive); null for none.
     static CPaintManagerUI* GetPaintManager(LPCTSTR pstrName);
@@ -146,13 +108,13 @@ public:
     bool IsShowUpdateRect() const;
     void SetShowUpdateRect(bool bShow);
     // Mouse buttons then leave the native focus where it is.
-    bool IsNoActivate() const;
+    bool IsNoActivate() const override;
     void SetNoActivate(bool bNoActivate);
     // Constant alpha of the whole window through SetLayeredWindowAttributes.
     BYTE GetOpacity() const;
     void SetOpacity(BYTE nOpacity);
     // Per-pixel-alpha mode. Ignored without a window, for child windows and when unchanged.
-    bool IsLayered() const;
+    bool IsLayered() const override;
     void SetLayered(bool bLayered);
     // Margins between the window edge and the root in layered mode.
     const RECT& GetLayeredInset() const;
@@ -164,9 +126,9 @@ public:
     LPCTSTR GetLayeredImage() const;
     void SetLayeredImage(LPCTSTR pstrImage);
     // Text drawing through GDI+ and its rendering hint.
-    bool IsUseGdiplusText() const;
+    bool IsUseGdiplusText() const override;
     void SetUseGdiplusText(bool bUse);
-    int GetGdiplusTextRenderingHint() const;
+    int GetGdiplusTextRenderingHint() const override;
     void SetGdiplusTextRenderingHint(int trh);
     // Whether the skin's Window attributes were applied already; the builder applies them once.
     bool IsInitWindowParameter() const;
@@ -179,23 +141,23 @@ public:
     bool AttachDialog(CControlUI* pControl);
     // Attaches pControl's subtree to this manager under pParent (pControl's own parent when null) and
     // files its named controls in the name index. False for a null control.
-    bool InitControls(CControlUI* pControl, CControlUI* pParent = nullptr);
-    CControlUI* GetRoot() const;
+    bool InitControls(CControlUI* pControl, CControlUI* pParent = nullptr) override;
+    CControlUI* GetRoot() const override;
     // Forgets a control that is being destroyed: input state, timers, name, post-paint entry, queued senders.
-    void ReapObjects(CControlUI* pControl);
+    void ReapObjects(CControlUI* pControl) override;
     // Detaches the control now and deletes it once the queue message has been handled (or with the
     // manager), so that a control can be removed while its own event handler runs.
-    void AddDelayedCleanup(CControlUI* pControl);
+    void AddDelayedCleanup(CControlUI* pControl) override;
 
     // Searches; all return null without a root.
     // The topmost visible, mouse-enabled control under the point.
-    CControlUI* FindControl(POINT pt) const;
+    CControlUI* FindControl(POINT pt) const override;
     // Exact, case-sensitive lookup in the name index; the control filed last under a name wins.
-    CControlUI* FindControl(LPCTSTR pstrName) const;
+    CControlUI* FindControl(LPCTSTR pstrName) const override;
     // The same searches below pParent (the root when null); names compare ignoring case there and the
     // first control met wins.
     CControlUI* FindSubControlByPoint(CControlUI* pParent, POINT pt) const;
-    CControlUI* FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const;
+    CControlUI* FindSubControlByName(CControlUI* pParent, LPCTSTR pstrName) const override;
     // The iIndex-th control (0-based, containers before their children) of that class name ("*": any).
     CControlUI* FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass, int iIndex = 0);
     // Every control of that class name ("*": any); the list is reused by the next search.
@@ -204,13 +166,13 @@ public:
 
     // Layout triggers and invalidation.
     // The next paint lays out the controls that asked for an update.
-    void NeedUpdate();
+    void NeedUpdate() override;
     bool IsUpdateNeeded() const;
     // Marks the whole client area for repainting.
-    void Invalidate();
+    void Invalidate() override;
     // Clamps rcItem in place (left and top to at least 0, right and bottom to at least left and top)
     // and marks it for repainting.
-    void Invalidate(RECT& rcItem);
+    void Invalidate(RECT& rcItem) override;
     // While locked, paints skip the layout.
     void LockUpdate(bool bLock);
     bool IsLockUpdate() const;
@@ -218,8 +180,8 @@ public:
     void SetPainting(bool bIsPainting);
 
     // Controls whose DoPostPaint runs after the tree has been painted, in list order.
-    bool AddPostPaint(CControlUI* pControl);
-    bool RemovePostPaint(CControlUI* pControl);
+    bool AddPostPaint(CControlUI* pControl) override;
+    bool RemovePostPaint(CControlUI* pControl) override;
     bool IsPostPaint(CControlUI* pControl) const;
     bool SetPostPaintIndex(CControlUI* pControl, int iIndex);
     int GetPostPaintCount() const;
@@ -232,32 +194,32 @@ public:
     RECT GetNativeWindowRect(HWND hChildWnd) const;
 
     // Focus.
-    CControlUI* GetFocus() const;
+    CControlUI* GetFocus() const override;
     // Moves the focus with EVENT_KILLFOCUS/"killfocus" and EVENT_SETFOCUS/"setfocus"; a null, foreign,
     // hidden or disabled control leaves no control focused.
-    void SetFocus(CControlUI* pControl);
+    void SetFocus(CControlUI* pControl) override;
     // The focus goes to pControl on the next paint, through the full set-focus sequence.
     void SetFocusNeeded(CControlUI* pControl);
     // The control that last lost the focus through SetFocus while it is still enabled and visible.
     CControlUI* GetLastFocus() const;
     // Focuses the next (or previous) tab stop in document order, wrapping around; controls whose
     // "tabstop" is false are passed over.
-    bool SetNextTabControl(bool bForward = true);
+    bool SetNextTabControl(bool bForward = true) override;
     // Whether the focused control is marked: once Tab moved the focus, a control without a focused
     // look of its own gets a 1-pixel dotted rectangle on its edge.
     bool IsFocusMarkShown() const;
 
     // Screen readers. The window's accessible nodes, made on first use; null without a window.
-    CAccessibleHostUI* GetAccessibleHost();
+    CAccessibleHostUI* GetAccessibleHost() override;
     // Raises the WinEvent (EVENT_OBJECT_*) for the control's node when a client listens.
-    void NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl);
+    void NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl) override;
 
     // Mouse capture, position and hover.
-    void SetCapture();
-    void ReleaseCapture();
-    bool IsCaptured() const;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    bool IsCaptured() const override;
     // The last mouse position, client coordinates.
-    POINT GetMousePos() const;
+    POINT GetMousePos() const override;
     // Milliseconds the mouse must rest before a hover (while no tooltip window exists).
     int GetHoverTime() const;
     void SetHoverTime(int iTime);
@@ -267,19 +229,19 @@ public:
     // Timers of controls; each tick reaches the control as EVENT_TIMER with its own id in wParam. The
     // manager uses system timer ids 0 to 239 of its window only.
     // False when the system refuses the timer or the control already runs nTimerID.
-    bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
+    bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse) override;
     // Stops a running timer but keeps its record, so a later SetTimer reuses the system id.
-    bool KillTimer(CControlUI* pControl, UINT nTimerID);
+    bool KillTimer(CControlUI* pControl, UINT nTimerID) override;
     // Removes every timer of the control.
-    void KillTimer(CControlUI* pControl);
+    void KillTimer(CControlUI* pControl) override;
     void RemoveAllTimers();
 
     // Option groups: options of one group behave as radio buttons.
     // False when the control is in the group already.
-    bool AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
-    CStdPtrArray* GetOptionGroup(LPCTSTR pStrGroupName);
+    bool AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl) override;
+    CStdPtrArray* GetOptionGroup(LPCTSTR pStrGroupName) override;
     // A group that becomes empty is deleted.
-    void RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl);
+    void RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl) override;
     void RemoveAllOptionGroups();
 
     // Listeners and hooks, none of them owned: their owners remove them before they die.
@@ -289,8 +251,8 @@ public:
     bool AddPreMessageFilter(IMessageFilterUI* pFilter);
     bool RemovePreMessageFilter(IMessageFilterUI* pFilter);
     // Consulted first by MessageHandler.
-    bool AddMessageFilter(IMessageFilterUI* pFilter);
-    bool RemoveMessageFilter(IMessageFilterUI* pFilter);
+    bool AddMessageFilter(IMessageFilterUI* pFilter) override;
+    bool RemoveMessageFilter(IMessageFilterUI* pFilter) override;
     // Consulted by TranslateAccelerator.
     bool AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator);
     bool RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator);
@@ -300,25 +262,25 @@ public:
 
     // Notifications. Synchronous: the sender's OnNotify source, then every listener, now. Asynchronous
     // (callable from any thread): queued and delivered when the window handles the queue message.
-    void SendNotify(TNotifyUI& Msg, bool bAsync = false);
+    void SendNotify(TNotifyUI& Msg, bool bAsync = false) override;
     void SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
-                    bool bAsync = false);
+                    bool bAsync = false) override;
     // Posts the queue message unless one is pending.
     void PostAsyncNotify();
     // Notifications then carry their sender's virtual window name.
-    void UsedVirtualWnd(bool bUsed);
+    void UsedVirtualWnd(bool bUsed) override;
 
     // Colours. The setters change the window's value or, with bShared, the process's value and also the
     // window's when the window still had the old process value.
-    DWORD GetDefaultDisabledColor() const;
+    DWORD GetDefaultDisabledColor() const override;
     void SetDefaultDisabledColor(DWORD dwColor, bool bShared = false);
-    DWORD GetDefaultFontColor() const;
+    DWORD GetDefaultFontColor() const override;
     void SetDefaultFontColor(DWORD dwColor, bool bShared = false);
-    DWORD GetDefaultLinkFontColor() const;
+    DWORD GetDefaultLinkFontColor() const override;
     void SetDefaultLinkFontColor(DWORD dwColor, bool bShared = false);
-    DWORD GetDefaultLinkHoverFontColor() const;
+    DWORD GetDefaultLinkHoverFontColor() const override;
     void SetDefaultLinkHoverFontColor(DWORD dwColor, bool bShared = false);
-    DWORD GetDefaultSelectedBkColor() const;
+    DWORD GetDefaultSelectedBkColor() const override;
     void SetDefaultSelectedBkColor(DWORD dwColor, bool bShared = false);
 
     // Everything the window adds from now on goes to the process's tables.
@@ -332,13 +294,13 @@ public:
     // Creates font id (an empty name keeps the system face); a font of that id is deleted first. Null
     // when the font cannot be made, which leaves the old one.
     HFONT AddFont(int id, LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic,
-                  bool bShared = false);
+                  bool bShared = false) override;
     // Makes the fonts of a font file from the resource source (or a plain path) available to the process.
     void AddFontArray(LPCTSTR pstrPath);
     // Font id from the window's table, else the process's; the default font when absent or negative.
-    HFONT GetFont(int id);
+    HFONT GetFont(int id) override;
     // The first font of that exact face, size and style (window's table first); null when none.
-    HFONT GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic);
+    HFONT GetFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic) override;
     // The id of a font of the chosen table, or -1.
     int GetFontIndex(HFONT hFont, bool bShared = false);
     int GetFontIndex(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline, bool bItalic, bool bShared = false);
@@ -346,13 +308,13 @@ public:
     void RemoveFont(int id, bool bShared = false);
     void RemoveAllFonts(bool bShared = false);
     // The record of font id (window, then process), else of the default font; metrics measured.
-    TFontInfo* GetFontInfo(int id);
+    TFontInfo* GetFontInfo(int id) override;
     // The iIndex-th record of the chosen table in its iteration order, or null.
     TFontInfo* GetFontInfo(int iIndex, bool bShared);
     // The record of that font handle, else of the default font; metrics measured.
-    TFontInfo* GetFontInfo(HFONT hFont);
+    TFontInfo* GetFontInfo(HFONT hFont) override;
     // The window's default font, else the process's; metrics measured.
-    TFontInfo* GetDefaultFontInfo();
+    TFontInfo* GetDefaultFontInfo() override;
     int GetCustomFontCount(bool bShared = false) const;
     // Recreates the record's font at the window's current scale.
     void RebuildFont(TFontInfo* pFontInfo);
@@ -363,7 +325,7 @@ public:
     const TImageInfo* GetImage(LPCTSTR bitmap);
     // GetImage, loading the image into the window's table on a miss.
     const TImageInfo* GetImageEx(LPCTSTR bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
-                                 DWORD fillcolor = 0, bool bUseHSL = false, HINSTANCE instance = nullptr);
+                                 DWORD fillcolor = 0, bool bUseHSL = false, HINSTANCE instance = nullptr) override;
     // Loads a file (no type) or the resource whose decimal id is the name (with a type) and files it
     // under its key, replacing an earlier entry; null when it cannot be loaded, which leaves the old one.
     const TImageInfo* AddImage(LPCTSTR bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
@@ -375,7 +337,7 @@ public:
                                bool bShared = false);
     // The image a descriptor names ("file"/"res", "restype" and "mask" of descriptor, then modifier).
     const TImageInfo* GetImageString(LPCTSTR pStrImage, LPCTSTR pStrModify = nullptr);
-    void RemoveImage(LPCTSTR bitmap, bool bShared = false);
+    void RemoveImage(LPCTSTR bitmap, bool bShared = false) override;
     void RemoveAllImages(bool bShared = false);
     // Reads the window's images again; those that fail are dropped.
     void ReloadImages();
@@ -394,19 +356,19 @@ public:
     // Attribute lists applied to every new control of a class; a later list replaces an earlier one.
     void AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList, bool bShared = false);
     // The window's list, else the process's; null when absent.
-    LPCTSTR GetDefaultAttributeList(LPCTSTR pStrControlName) const;
+    LPCTSTR GetDefaultAttributeList(LPCTSTR pStrControlName) const override;
     bool RemoveDefaultAttributeList(LPCTSTR pStrControlName, bool bShared = false);
     void RemoveAllDefaultAttributeList(bool bShared = false);
     // Named attribute lists; an attribute whose value is a style name applies the style.
     void AddStyle(LPCTSTR pName, LPCTSTR pStyle, bool bShared = false);
     // The window's style, else the process's; null when absent.
-    LPCTSTR GetStyle(LPCTSTR pName) const;
+    LPCTSTR GetStyle(LPCTSTR pName) const override;
     // Name -> CSkinString attribute list.
     const CStdStringPtrMap& GetStyles(bool bShared = false) const;
     bool RemoveStyle(LPCTSTR pName, bool bShared = false);
     void RemoveAllStyle(bool bShared = false);
     // Parsed image descriptors, cached under descriptor + modifier; null for an empty key.
-    TDrawInfo* GetDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify);
+    TDrawInfo* GetDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify) override;
     void RemoveDrawInfo(LPCTSTR pStrImage, LPCTSTR pStrModify);
     void RemoveAllDrawInfos();
     // Free-form window attributes; the first value stored under a name stays.
@@ -416,7 +378,7 @@ public:
     void RemoveAllWindowCustomAttribute();
 
     // The window's scale, created on first use at 100 %; Init takes the window's awareness and monitor DPI.
-    CDPI* GetDPIObj();
+    CDPI* GetDPIObj() override;
     // Switches the window to another DPI: assets reset, the window resized in proportion (unless
     // maximised, top-left kept), the tree laid out again and UIMSG_SET_DPI posted. WM_DPICHANGED does this
     // with the system's DPI and then takes the system's suggested rectangle.
@@ -490,9 +452,6 @@ public:
     static void Term();
 
 private:
-    // Closes a cached archive and forgets the ZIP name, flag and password.
-    static void CloseResourceZip();
-
     // Keeps GDI+ started for the manager's lifetime.
     class CGdiplusSession {
     public:
@@ -520,8 +479,8 @@ private:
     };
 
     // Life cycle.
-    // Sets the process-wide defaults once (and again after Term).
-    static void InitSharedDefaults();
+    // Makes the process-wide drawing objects once.
+    static void InitSharedObjects();
     // Removes the window's fonts, images, styles, attribute lists, custom attributes, option groups and timers.
     void RemoveWindowResources();
     // Deletes the controls waiting for clean-up.
@@ -595,31 +554,6 @@ private:
     void DeliverNotify(TNotifyUI& Msg);
     // Button and key state bits of the keyboard (MK_* values, 0x20 for Alt).
     static WORD MapKeyState();
-
-    // Resources.
-    // The table the add operations use.
-    TResInfo& AddTable(bool bShared);
-    TResInfo& Table(bool bShared);
-    const TResInfo& Table(bool bShared) const;
-    // Text metrics on the paint DC (the screen without one), unless measured already.
-    void MeasureFont(TFontInfo* pFontInfo) const;
-    // The logical font of a skin font at the window's scale.
-    LOGFONTW MakeLogFont(LPCTSTR pStrFontName, int nSize, bool bUnderline, bool bItalic);
-    // Reads the image again from its key; null when that fails.
-    static TImageInfo* ReloadImageInfo(LPCTSTR key, const TImageInfo& info, CPaintManagerUI* pManager);
-    // Moves a reloaded image into the existing record.
-    static void TakeOverImage(TImageInfo* pInfo, TImageInfo* pNew);
-    static void AdjustImage(TImageInfo* pInfo);
-    static void KeepSourcePixels(TImageInfo* pInfo);
-    static void FreeFontTable(CStdStringPtrMap& table);
-    static void RemoveFontEntry(CStdStringPtrMap& table, const CSkinString& sKey);
-    static void FreeImageTable(CStdStringPtrMap& table);
-    static void FreeStringTable(CStdStringPtrMap& table);
-    // Deletes the font and clears the record.
-    static void ReleaseFont(TFontInfo& info);
-    void SetColor(DWORD TResInfo::*pColor, DWORD dwColor, bool bShared);
-    // Releases the process-wide fonts, images, attribute lists and styles.
-    static void ReleaseSharedResources();
 
     // Tree search callbacks; a non-null result ends the search.
     // Matches a control whose rectangle holds the POINT.
@@ -698,13 +632,10 @@ private:
     CStdPtrArray m_aAsyncNotify;          // owned TNotifyUI copies, guarded by m_lockAsyncNotify
     CQueueLock m_lockAsyncNotify;
     CStdPtrArray m_aFoundControls;
-    std::vector<CFontMemResourceHandle> m_aFonts;  // font files loaded with AddFontArray
     CStdPtrArray m_aNeedMouseLeaveNeeded;
     CStdStringPtrMap m_mNameHash;
-    CStdStringPtrMap m_mWindowCustomAttrHash;  // name -> owned CSkinString
     CStdStringPtrMap m_mOptionGroup;           // group name -> owned CStdPtrArray
-    bool m_bForceUseSharedRes = false;
-    TResInfo m_ResInfo;
+    CResourceTables m_resources{*this};
     CShadowUI m_shadow;
     std::unique_ptr<CDPI> m_pDPI;
     bool m_bUseGdiplusText = false;
@@ -716,20 +647,6 @@ private:
     std::unique_ptr<CLangManagerUI> m_pLangManager;
     std::unique_ptr<CAccessibleHostUI> m_pAccessible;  // released with the window
 
-    static HINSTANCE m_hInstance;
-    static HINSTANCE m_hResourceInstance;
-    static CSkinString m_pStrResourcePath;
-    static CSkinString m_pStrResourceZip;
-    static CSkinString m_pStrResourceZipPwd;
-    static bool m_bCachedResourceZip;
-    static HZIPARCHIVE m_hResourceZip;
-    static int m_nResType;
-
-    static TResInfo m_SharedResInfo;
-    static short m_H;
-    static short m_S;
-    static short m_L;
-    static bool m_bUseHSL;
     static CStdPtrArray m_aPreMessages;  // every manager that has a window
     static CStdPtrArray m_aPlugins;      // LPCREATECONTROL functions
     static IScriptManager* m_pSharedScriptEngine;

@@ -1,7 +1,7 @@
 #include "render/DrawInfo.h"
 
-#include "manager/PaintManagerUI.h"
 #include "render/ImageLoader.h"
+#include "render/RenderHost.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -57,7 +57,7 @@ bool ReadBool(LPCTSTR p)
     return ::lstrcmpiW(p, L"true") == 0;
 }
 
-CDPI* DpiOf(CPaintManagerUI* pManager)
+CDPI* DpiOf(CRenderHost* pManager)
 {
     return pManager ? pManager->GetDPIObj() : nullptr;
 }
@@ -90,7 +90,7 @@ void TDrawInfo::Clear()
     dwFillColor = 0;
 }
 
-void TDrawInfo::Parse(LPCTSTR pStrImage, LPCTSTR pStrModify, CPaintManagerUI* pManager)
+void TDrawInfo::Parse(LPCTSTR pStrImage, LPCTSTR pStrModify, CRenderHost* pManager)
 {
     sDrawString = pStrImage ? pStrImage : L"";
     sDrawModify = pStrModify ? pStrModify : L"";
@@ -100,7 +100,7 @@ void TDrawInfo::Parse(LPCTSTR pStrImage, LPCTSTR pStrModify, CPaintManagerUI* pM
     UseScaledVariant(pManager);
 }
 
-void TDrawInfo::ParsePairs(LPCTSTR p, CPaintManagerUI* pManager)
+void TDrawInfo::ParsePairs(LPCTSTR p, CRenderHost* pManager)
 {
     while (*p) {
         p = SkipBlanks(p);
@@ -123,7 +123,7 @@ void TDrawInfo::ParsePairs(LPCTSTR p, CPaintManagerUI* pManager)
     }
 }
 
-void TDrawInfo::ApplyPair(const CSkinString& key, const CSkinString& value, CPaintManagerUI* pManager)
+void TDrawInfo::ApplyPair(const CSkinString& key, const CSkinString& value, CRenderHost* pManager)
 {
     if (value.IsEmpty()) return;
     LPCTSTR v = value.GetData();
@@ -179,7 +179,7 @@ void TDrawInfo::ApplyPair(const CSkinString& key, const CSkinString& value, CPai
     }
 }
 
-void TDrawInfo::UseScaledVariant(CPaintManagerUI* pManager)
+void TDrawInfo::UseScaledVariant(CRenderHost* pManager)
 {
     CDPI* pDPI = DpiOf(pManager);
     if (!pDPI || pDPI->GetScale() == 100 || sImageName.IsEmpty()) return;

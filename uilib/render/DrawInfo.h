@@ -6,7 +6,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class CRenderHost;
 
 // An image descriptor such as "file='btn.png' source='0,0,160,40' corner='5,5,5,5'" parsed once.
 // Grammar: pairs key='value' separated by one space; parsing stops at the first malformed pair and
@@ -26,7 +26,7 @@ struct SKINUI_API TDrawInfo {
     static const int kMaxNumber = 1000000;
 
     TDrawInfo();
-    void Parse(LPCTSTR pStrImage, LPCTSTR pStrModify, CPaintManagerUI* pManager);
+    void Parse(LPCTSTR pStrImage, LPCTSTR pStrModify, CRenderHost* pManager);
     // Empties the texts (the resource type stays) and resets every other field.
     void Clear();
 
@@ -50,10 +50,10 @@ struct SKINUI_API TDrawInfo {
     DWORD dwFillColor;  // fill colour of scalable images
 
 private:
-    void ParsePairs(LPCTSTR pstr, CPaintManagerUI* pManager);
-    void ApplyPair(const CSkinString& key, const CSkinString& value, CPaintManagerUI* pManager);
+    void ParsePairs(LPCTSTR pstr, CRenderHost* pManager);
+    void ApplyPair(const CSkinString& key, const CSkinString& value, CRenderHost* pManager);
     // At a display scale other than 100 % a skin may ship "name@150.png" with 100 % coordinates.
-    void UseScaledVariant(CPaintManagerUI* pManager);
+    void UseScaledVariant(CRenderHost* pManager);
 };
 
 }  // namespace SkinUI

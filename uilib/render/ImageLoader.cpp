@@ -1,8 +1,9 @@
 #include "render/ImageLoader.h"
 
 #include "base/Handles.h"
-#include "manager/PaintManagerUI.h"
+#include "render/FontImageInfo.h"
 #include "skin/ResourceFile.h"
+#include "skin/ResourceSettings.h"
 
 #include <stb_image.h>
 
@@ -55,7 +56,7 @@ DWORD CopyToBuffer(const BYTE* pSrc, DWORD dwSize, LPBYTE& data)
 
 DWORD ReadResource(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& data, HINSTANCE module)
 {
-    const HINSTANCE hModule = module ? module : CPaintManagerUI::GetResourceDll();
+    const HINSTANCE hModule = module ? module : CResourceSettings::GetResourceDll();
     const BYTE* pSrc = nullptr;
     DWORD dwSize = 0;
     return CResourceFile::FindModuleResource(hModule, bitmap.m_lpstr, type, pSrc, dwSize)

@@ -1,10 +1,10 @@
 #include "render/MarkupText.h"
 
 #include "base/Handles.h"
-#include "manager/PaintManagerUI.h"
 #include "render/DrawInfo.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
+#include "render/RenderHost.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,7 +122,7 @@ struct TState {
 
 class CLayout {
 public:
-    CLayout(HDC hDC, CPaintManagerUI* pManager, const RECT& rc, DWORD dwColor, RECT* pLinks, CSkinString* sLinks,
+    CLayout(HDC hDC, CRenderHost* pManager, const RECT& rc, DWORD dwColor, RECT* pLinks, CSkinString* sLinks,
             int nLinks, int iFont, UINT uStyle)
         : m_hDC(hDC),
           m_pManager(pManager),
@@ -558,7 +558,7 @@ private:
     }
 
     HDC m_hDC;
-    CPaintManagerUI* m_pManager;
+    CRenderHost* m_pManager;
     RECT m_rc;
     DWORD m_dwColor;
     RECT* m_pLinks;
@@ -581,7 +581,7 @@ private:
 
 }  // namespace
 
-void CMarkupText::Draw(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, RECT* pLinks,
+void CMarkupText::Draw(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, RECT* pLinks,
                        CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle)
 {
     const int nCapacity = nLinkRects;

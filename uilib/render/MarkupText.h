@@ -6,7 +6,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class CRenderHost;
 
 // A tag opens with "<" or "{" and closes with ">" or "}" (either may be mixed); closing tags are "</x>".
 //   <b> <i> <u>          bold, italic, underlined variant of the current font (nothing if it already is)
@@ -26,7 +26,7 @@ public:
     // nLinkRects gives the capacity of pLinks and sLinks (which also hold the previous paint's links, to
     // find the one under the mouse) and receives the number of links recorded. With DT_CALCRECT nothing
     // is drawn and rc.right and rc.bottom receive the extent of the text (rc.right never grows).
-    static void Draw(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, RECT* pLinks,
+    static void Draw(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, RECT* pLinks,
                      CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle);
 };
 

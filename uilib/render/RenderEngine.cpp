@@ -1,9 +1,9 @@
 #include "render/RenderEngine.h"
 
 #include "base/Handles.h"
-#include "manager/PaintManagerUI.h"
 #include "render/ImageLoader.h"
 #include "render/MarkupText.h"
+#include "render/RenderHost.h"
 #include "skin/ResourceManager.h"
 
 // gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.
@@ -219,7 +219,7 @@ WCHAR IconGlyph(LPCTSTR pstrRef)
     return static_cast<WCHAR>(std::wcstoul(digits, nullptr, 16));
 }
 
-void DrawGdiplusText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+void DrawGdiplusText(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
                      UINT uStyle)
 {
     Gdiplus::Graphics graphics(hDC);
@@ -258,7 +258,7 @@ void DrawGdiplusText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrT
 }  // namespace
 
 TImageInfo* CRenderEngine::LoadImageW(LPCTSTR bitmap, LPCTSTR type, DWORD mask, int width, int height, DWORD fillColor,
-                                      CPaintManagerUI* pManager, HINSTANCE instance)
+                                      CRenderHost* pManager, HINSTANCE instance)
 {
     if (!bitmap) return nullptr;
     if (!type || !*type) {
@@ -269,7 +269,7 @@ TImageInfo* CRenderEngine::LoadImageW(LPCTSTR bitmap, LPCTSTR type, DWORD mask, 
 }
 
 TImageInfo* CRenderEngine::LoadImageW(STRINGorID bitmap, LPCTSTR type, DWORD mask, int width, int height,
-                                      DWORD fillColor, CPaintManagerUI* pManager, HINSTANCE instance)
+                                      DWORD fillColor, CRenderHost* pManager, HINSTANCE instance)
 {
     LPBYTE pData = nullptr;
     const DWORD dwSize = CImageLoader::LoadImage2Memory(bitmap, type, pData, instance);
@@ -279,13 +279,13 @@ TImageInfo* CRenderEngine::LoadImageW(STRINGorID bitmap, LPCTSTR type, DWORD mas
 }
 
 TImageInfo* CRenderEngine::LoadImageW(UINT id, LPCTSTR type, DWORD mask, int width, int height, DWORD fillColor,
-                                      CPaintManagerUI* pManager, HINSTANCE instance)
+                                      CRenderHost* pManager, HINSTANCE instance)
 {
     return LoadImageW(STRINGorID(id), type, mask, width, height, fillColor, pManager, instance);
 }
 
 TImageInfo* CRenderEngine::LoadImageFromMemory(LPBYTE pData, DWORD dwSize, DWORD mask, int width, int height,
-                                               DWORD fillColor, CPaintManagerUI* pManager)
+                                               DWORD fillColor, CRenderHost* pManager)
 {
     const int nScale = pManager ? pManager->GetDPIObj()->GetScale() : 100;
     return CImageLoader::LoadFromMemory(pData, dwSize, mask, width, height, fillColor, nScale);
@@ -306,7 +306,7 @@ void CRenderEngine::FreeImage(TImageInfo* pInfo, bool bDelete)
     CImageLoader::FreeImage(pInfo, bDelete);
 }
 
-bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+bool CRenderEngine::DrawImageString(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
                                     LPCTSTR pStrImage, LPCTSTR pStrModify, HINSTANCE instance)
 {
     if (!hDC || !pManager) return false;
@@ -348,7 +348,7 @@ RECT CRenderEngine::PlaceImage(const RECT& rcItem, const TDrawInfo& drawInfo)
     return rc;
 }
 
-bool CRenderEngine::DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+bool CRenderEngine::DrawImageInfo(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
                                   const TDrawInfo* pDrawInfo, HINSTANCE instance)
 {
     if (!hDC || !pManager || !pDrawInfo || pDrawInfo->sImageName.IsEmpty()) return false;
@@ -418,8 +418,8 @@ void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, cons
     }
 }
 
-void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
-                              int iFont, UINT uStyle)
+void CRenderEngine::DrawTextW(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+                              UINT uStyle)
 {
     if (!hDC || !pManager || !pstrText) return;
     if (pManager->IsLayered() || pManager->IsUseGdiplusText()) {
@@ -437,14 +437,14 @@ void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCT
     ::DrawTextW(hDC, pstrText, -1, &rc, uStyle);
 }
 
-void CRenderEngine::DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
-                              int iFont, UINT uStyle, DWORD dwTextBKColor)
+void CRenderEngine::DrawTextW(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+                              UINT uStyle, DWORD dwTextBKColor)
 {
     DrawColor(hDC, rc, dwTextBKColor);
     DrawTextW(hDC, pManager, rc, pstrText, dwTextColor, iFont, uStyle);
 }
 
-SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* pManager, LPCTSTR pstrText, int iFont, UINT)
+SIZE CRenderEngine::GetTextSize(HDC hDC, CRenderHost* pManager, LPCTSTR pstrText, int iFont, UINT)
 {
     SIZE size = {};
     if (!hDC || !pManager || !pstrText) return size;
@@ -453,7 +453,7 @@ SIZE CRenderEngine::GetTextSize(HDC hDC, CPaintManagerUI* pManager, LPCTSTR pstr
     return size;
 }
 
-void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+void CRenderEngine::DrawHtmlText(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
                                  RECT* pLinks, CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle)
 {
     CMarkupText::Draw(hDC, pManager, rc, pstrText, dwTextColor, pLinks, sLinks, nLinkRects, iFont, uStyle);

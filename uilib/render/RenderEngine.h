@@ -8,7 +8,7 @@
 
 namespace SkinUI {
 
-class CPaintManagerUI;
+class CRenderHost;
 struct TImageInfo;
 
 // Colours are 0xAARRGGBB. DrawColor and DrawRect blend with the colour's alpha through GDI+ and draw
@@ -21,17 +21,15 @@ public:
     // Reads and decodes a named image (an alias of the resource index replaces the name when no type
     // is given). SVG images are rasterised at the manager's scale unless width and height are asked for.
     static TImageInfo* LoadImageW(LPCTSTR bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
-                                  DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
-                                  HINSTANCE instance = nullptr);
+                                  DWORD fillColor = 0, CRenderHost* pManager = nullptr, HINSTANCE instance = nullptr);
     static TImageInfo* LoadImageW(STRINGorID bitmap, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0,
-                                  int height = 0, DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
+                                  int height = 0, DWORD fillColor = 0, CRenderHost* pManager = nullptr,
                                   HINSTANCE instance = nullptr);
     static TImageInfo* LoadImageW(UINT id, LPCTSTR type = nullptr, DWORD mask = 0, int width = 0, int height = 0,
-                                  DWORD fillColor = 0, CPaintManagerUI* pManager = nullptr,
-                                  HINSTANCE instance = nullptr);
+                                  DWORD fillColor = 0, CRenderHost* pManager = nullptr, HINSTANCE instance = nullptr);
     // Null when the bytes are neither a supported raster image nor a usable SVG.
     static TImageInfo* LoadImageFromMemory(LPBYTE pData, DWORD dwSize, DWORD mask, int width, int height,
-                                           DWORD fillColor, CPaintManagerUI* pManager);
+                                           DWORD fillColor, CRenderHost* pManager);
     // The bytes only (0 and a null buffer when not found); free them with FreeMemory.
     static DWORD LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& pData, HINSTANCE instance);
     static void FreeMemory(LPBYTE& pData);
@@ -39,9 +37,9 @@ public:
 
     // Draws an image descriptor in rcItem where it meets rcPaint; false when the manager, the context or
     // the image is missing. True also when nothing was visible.
-    static bool DrawImageString(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+    static bool DrawImageString(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
                                 LPCTSTR pStrImage, LPCTSTR pStrModify = nullptr, HINSTANCE instance = nullptr);
-    static bool DrawImageInfo(HDC hDC, CPaintManagerUI* pManager, const RECT& rcItem, const RECT& rcPaint,
+    static bool DrawImageInfo(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
                               const TDrawInfo* pDrawInfo, HINSTANCE instance = nullptr);
     // Where a descriptor's image goes inside rcItem: destination, alignment and padding applied, cut at
     // rcItem's right and bottom edges.
@@ -69,16 +67,16 @@ public:
     // Plain text in the manager's font iFont (the default font for an unknown id), with DrawText format
     // flags. Layered windows and managers set to GDI+ text draw through GDI+ (alpha kept); DT_CALCRECT
     // then only measures into rc. Otherwise GDI draws it; a text holding "&#xHHHH;" draws that one glyph.
-    static void DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+    static void DrawTextW(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
                           UINT uStyle);
     // The same over a background filled with DrawColor.
-    static void DrawTextW(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
+    static void DrawTextW(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
                           UINT uStyle, DWORD dwTextBKColor);
     // The text's size as one line in the font; 0 x 0 without a text or a manager. uStyle is not used.
-    static SIZE GetTextSize(HDC hDC, CPaintManagerUI* pManager, LPCTSTR pstrText, int iFont, UINT uStyle);
+    static SIZE GetTextSize(HDC hDC, CRenderHost* pManager, LPCTSTR pstrText, int iFont, UINT uStyle);
     // Markup text (see CMarkupText). nLinkRects gives the capacity of the link arrays and receives the
     // number of links found; with DT_CALCRECT nothing is drawn and rc receives the size needed.
-    static void DrawHtmlText(HDC hDC, CPaintManagerUI* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
+    static void DrawHtmlText(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor,
                              RECT* pLinks, CSkinString* sLinks, int& nLinkRects, int iFont, UINT uStyle);
 
     // Makes pure black 0x..000001 (for code that treats black as transparent).

@@ -1,12 +1,12 @@
 #include "skin/LangPackageUI.h"
 
-#include "manager/PaintManagerUI.h"
+#include "skin/ResourceSettings.h"
 
 namespace SkinUI {
 
 bool LoadLanguageDocument(CXmlDocumentUI& doc, STRINGorID xml, LPCTSTR pstrType)
 {
-    return doc.load_source(xml, pstrType, CPaintManagerUI::GetResourceDll());
+    return doc.load_source(xml, pstrType, CResourceSettings::GetResourceDll());
 }
 
 void CLangPackageUI::SetSkinFile(LPCTSTR pstrSkinFile)

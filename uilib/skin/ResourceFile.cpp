@@ -1,7 +1,7 @@
 #include "skin/ResourceFile.h"
 
 #include "base/Handles.h"
-#include "manager/PaintManagerUI.h"
+#include "skin/ResourceSettings.h"
 #include "skin/ZipArchive.h"
 
 #include <shlwapi.h>
@@ -14,13 +14,13 @@ CResourceFile::EResult CResourceFile::Load(LPCTSTR pstrName, DWORD dwMaxSize)
 {
     m_pData.reset();
     m_dwSize = 0;
-    if (CPaintManagerUI::GetResourceZip().IsEmpty()) return LoadFromFolder(pstrName, dwMaxSize);
+    if (CResourceSettings::GetResourceZip().IsEmpty()) return LoadFromFolder(pstrName, dwMaxSize);
     return LoadFromZip(pstrName, dwMaxSize);
 }
 
 CResourceFile::EResult CResourceFile::LoadFromFolder(LPCTSTR pstrName, DWORD dwMaxSize)
 {
-    const CSkinString path = CPaintManagerUI::GetResourcePath() + pstrName;
+    const CSkinString path = CResourceSettings::GetResourcePath() + pstrName;
     const HANDLE hRaw =
         ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hRaw == INVALID_HANDLE_VALUE) return EResult::FileNotOpened;
@@ -43,9 +43,9 @@ CResourceFile::EResult CResourceFile::LoadFromFolder(LPCTSTR pstrName, DWORD dwM
 CResourceFile::EResult CResourceFile::LoadFromZip(LPCTSTR pstrName, DWORD dwMaxSize)
 {
     CZipArchiveHandle hUncached;
-    HZIPARCHIVE hZip = CPaintManagerUI::GetResourceZipHandle();
-    if (!CPaintManagerUI::IsCachedResourceZip()) {
-        const std::string password = ZipPasswordToAnsi(CPaintManagerUI::GetResourceZipPwd());
+    HZIPARCHIVE hZip = CResourceSettings::GetResourceZipHandle();
+    if (!CResourceSettings::IsCachedResourceZip()) {
+        const std::string password = ZipPasswordToAnsi(CResourceSettings::GetResourceZipPwd());
         hUncached.Reset(OpenZipArchive(GetArchivePath(), password.c_str()));
         hZip = hUncached.Get();
     }
@@ -69,10 +69,10 @@ CResourceFile::EResult CResourceFile::LoadFromZip(LPCTSTR pstrName, DWORD dwMaxS
 
 CSkinString CResourceFile::GetArchivePath()
 {
-    const CSkinString& name = CPaintManagerUI::GetResourceZip();
+    const CSkinString& name = CResourceSettings::GetResourceZip();
     // An absolute name (the application object passes one) cannot be combined with the folder.
     if (!name.IsEmpty() && !::PathIsRelativeW(name)) return name;
-    return CPaintManagerUI::GetResourcePath() + name;
+    return CResourceSettings::GetResourcePath() + name;
 }
 
 bool CResourceFile::Allocate(DWORD dwSize)

@@ -9,7 +9,7 @@
 namespace SkinUI {
 
 // The whole content of one resource file, read by its short name through the process-wide resource
-// settings of CPaintManagerUI:
+// settings (CResourceSettings):
 // - with no resource ZIP configured, the file at resource folder + name;
 // - with a ZIP, the archive entry of that name, backslashes taken as forward slashes and letter case
 //   ignored (the resource folder is not put in front of it). A cached archive is the one kept open by

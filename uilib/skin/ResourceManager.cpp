@@ -1,6 +1,6 @@
 #include "skin/ResourceManager.h"
 
-#include "manager/PaintManagerUI.h"
+#include "skin/ResourceSettings.h"
 
 #include <memory>
 
@@ -54,7 +54,7 @@ CResourceManager::~CResourceManager()
 
 bool CResourceManager::LoadDocument(STRINGorID xml, LPCTSTR lpszType)
 {
-    return m_xml.load_source(xml, lpszType, CPaintManagerUI::GetResourceDll());
+    return m_xml.load_source(xml, lpszType, CResourceSettings::GetResourceDll());
 }
 
 bool CResourceManager::LoadResource(STRINGorID xml, LPCTSTR lpszType)

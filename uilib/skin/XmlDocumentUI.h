@@ -181,7 +181,7 @@ public:
     CXmlDocumentUI(const CXmlDocumentUI&) = delete;
     CXmlDocumentUI& operator=(const CXmlDocumentUI&) = delete;
 
-    // Reads pstrName through the resource settings of CPaintManagerUI (the resource folder, or the
+    // Reads pstrName through the process-wide resource settings (the resource folder, or the
     // resource ZIP with the name compared without case and backslashes as forward slashes) and parses it.
     // Documents above 4 MiB are refused. The name is never tried as a path of its own.
     bool load_file(LPCTSTR pstrName);

@@ -1,0 +1,15 @@
+# cmake -DROOT=<uilib folder> -P NoRelativeIncludes.cmake: fails when a source of the library includes
+# a path that climbs with "..", which would reach around the layers' include roots.
+file(GLOB_RECURSE sources "${ROOT}/*.h" "${ROOT}/*.cpp")
+set(escapes)
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.[/\\\\]")
+  foreach(line IN LISTS lines)
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
+    list(APPEND escapes "  ${name}: ${line}")
+  endforeach()
+endforeach()
+if(escapes)
+  list(JOIN escapes "\n" text)
+  message(FATAL_ERROR "uilib includes by relative paths; include \"layer/File.h\" instead:\n${text}")
+endif()
