@@ -41,7 +41,6 @@ bool CHashingWriter::Start(HANDLE hFile)
     if (!Prepare()) return false;
     Drain();
     m_hFile = hFile;
-    m_nUnflushed = 0;
     m_dwError = 0;
     m_bWriting = m_hash.Start();
     return m_bWriting;
@@ -88,12 +87,8 @@ bool CHashingWriter::Drain()
 
 bool CHashingWriter::Finish(TSha256Digest& digest)
 {
-    bool bOk = Drain();
-    if (bOk && !::FlushFileBuffers(m_hFile)) {
-        m_dwError = ::GetLastError();
-        bOk = false;
-    }
-    bOk = m_hash.Finish(digest) && bOk;
+    const bool bWritten = Drain();
+    const bool bOk = m_hash.Finish(digest) && bWritten;
     m_bWriting = false;
     return bOk;
 }
@@ -124,13 +119,7 @@ bool CHashingWriter::Store(const TSlice& slice)
         m_dwError = dwWritten != slice.nBytes && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
         return false;
     }
-    if (!m_hash.Update(slice.pData.get(), slice.nBytes)) return false;
-    m_nUnflushed += slice.nBytes;
-    if (m_nUnflushed < kFlushBytes) return true;
-    m_nUnflushed = 0;
-    if (::FlushFileBuffers(m_hFile)) return true;
-    m_dwError = ::GetLastError();
-    return false;
+    return m_hash.Update(slice.pData.get(), slice.nBytes);
 }
 
 void CHashingWriter::Run()

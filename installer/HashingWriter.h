@@ -14,15 +14,13 @@
 
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
-// position, hashes it, and flushes the file every kFlushBytes, so the flush at the end finds little left.
-// The calling thread waits only when every slice is still queued. One thread calls the object; the
+// position and hashes it. The calling thread waits only when every slice is still queued. One thread calls the object; the
 // worker starts with the first Start and ends with the destructor. The file handle stays the caller's;
 // it must stay open until the next Drain, Finish or Start has returned.
 class CHashingWriter {
 public:
     static constexpr size_t kSliceBytes = 1024 * 1024;
     static constexpr size_t kSlices = 4;
-    static constexpr unsigned long long kFlushBytes = 32ull * 1024 * 1024;
 
     CHashingWriter() = default;
     ~CHashingWriter();
@@ -37,10 +35,10 @@ public:
     // Waits until everything given has been written and hashed; false when something failed. The file
     // may then be moved or cut; Start again before the next Write.
     bool Drain();
-    // Writes what is left, flushes the file to the disk and gives the digest of everything written since
-    // Start; false when a write, the flush or the digest failed. Writing is over afterwards.
+    // Writes what is left and gives the digest of everything written since Start; false when a write or
+    // the digest failed. Writing is over afterwards.
     bool Finish(TSha256Digest& digest);
-    // The system's error of the failed write or flush, 0 when none failed.
+    // The system's error of the failed write, 0 when none failed.
     DWORD GetError() const { return m_dwError; }
 
 private:
@@ -55,7 +53,7 @@ private:
     void Queue();
     void WaitUntilIdle();
     void Run();
-    // Writes and hashes one slice, flushing when another kFlushBytes have been written.
+    // Writes and hashes one slice.
     bool Store(const TSlice& slice);
 
     std::mutex m_lock;
@@ -69,6 +67,5 @@ private:
     // Used by the worker while slices are queued, by the caller otherwise.
     HANDLE m_hFile = nullptr;
     CSha256 m_hash;
-    unsigned long long m_nUnflushed = 0;
     std::thread m_worker;
 };

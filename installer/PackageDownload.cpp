@@ -164,7 +164,9 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
 
 bool CPackageDownload::HoldCompleteFile()
 {
-    // The writer has flushed every byte to the disk (Verify). No open that refuses writers can exist next to the writing one, so it goes first.
+    // Every byte is in the file (Verify waited for the writer). It is not flushed to the disk: the setup
+    // program and the signature check read it through the system's cache, and a run lost to a crash is
+    // started again anyway. No open that refuses writers can exist next to the writing one, so it goes first.
     m_hWrite.Reset();
     SkinUI::CFileHandle hNoWrite(::ReOpenFile(m_hNoDelete.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!hNoWrite) {
@@ -416,7 +418,7 @@ bool CPackageDownload::Verify()
 {
     if (!m_writer.Finish(m_digest)) {
         m_bWriteFailed = true;
-        Log("download: writing or flushing the file failed (error %lu)", m_writer.GetError());
+        Log("download: writing the file failed (error %lu)", m_writer.GetError());
         return false;
     }
     Log("download: %" PRId64 " bytes in %d attempt(s), sha256 %s", static_cast<int64_t>(m_nHave), m_nAttempts,

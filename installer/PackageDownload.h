@@ -56,7 +56,7 @@ private:
 // fails on a transfer error, on an HTTP status of 400 or more, on a body shorter than its announced
 // length, when it stays below the low-speed limit for the low-speed time, and when it is cancelled; a
 // failed download deletes its file through its own handle, so nothing is left behind. A complete file
-// is flushed to the disk and stays held until TakeHeldFile hands it over (or the next Download or the
+// stays held until TakeHeldFile hands it over (or the next Download or the
 // destructor lets it go); the transfer handle is released on return either way.
 // A connection that breaks after data arrived is tried again after a pause of limits.nRetryPauseMs that
 // doubles each time, for at most kMaxAttempts requests in all. The retry resumes from the bytes kept
@@ -66,7 +66,7 @@ private:
 // start at the asked offset or announces another total length is dropped and the next request starts
 // again from zero; without a validator or a length, so does every retry. A server that splices despite
 // If-Range, sending a part of another version of equal length, cannot be caught here: only the payload
-// check of the whole file can. The data is written, flushed and hashed (SHA-256) on a thread beside the
+// check of the whole file can. The data is written and hashed (SHA-256) on a thread beside the
 // receiving one (CHashingWriter), so neither the disk nor the digest holds up the transfer and a payload
 // check costs no second pass; the digest is the one of the bytes written, the file handed over. With a
 // check, a file of another size or digest fails the download (VerificationFailed).
@@ -115,7 +115,7 @@ private:
     static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pClient);
     // Creates the file new and opens it for writing; false (logged) when anything is at the name.
     bool CreateNewFile(LPCWSTR pszTargetFile);
-    // Flushes and closes the writing open and holds the file for reading; false when that fails.
+    // Closes the writing open and holds the file for reading; false when that fails.
     bool HoldCompleteFile();
     // Deletes the file through the open made with it.
     void DeleteFailedFile();
@@ -151,7 +151,7 @@ private:
     SkinUI::CFileHandle m_hWrite;     // the only writer while the transfer runs
     CHeldFile m_heldFile;             // the complete file until it is taken
     CURL* m_hCurl = nullptr;          // the running attempt's handle
-    CHashingWriter m_writer;  // the file's writes, flushes and digest, beside the receiving thread
+    CHashingWriter m_writer;  // the file's writes and digest, beside the receiving thread
     TSha256Digest m_digest = {};
     std::string m_strValidator;   // of the whole-file answer the bytes kept came from; empty: none
     curl_off_t m_nTotal = -1;     // that answer's length, -1 when it announced none

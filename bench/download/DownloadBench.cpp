@@ -241,7 +241,7 @@ int main(int argc, char** argv)
     std::printf("  %-46s %.0f ms (%.0f MiB/s)\n", "SHA-256", costs.dHashMs,
                 MebibytesPerSecond(nBytes, costs.dHashMs / 1000.0));
     std::printf("  %-46s %.0f ms\n", "WriteFile in receive-buffer pieces", costs.dWriteMs);
-    std::printf("  %-46s %.0f ms\n", "FlushFileBuffers", costs.dFlushMs);
+    std::printf("  %-46s %.0f ms\n", "FlushFileBuffers (the step does not flush)", costs.dFlushMs);
     std::printf("  %-46s %.1f ms\n", "proxy look-up", costs.dProxyMs);
     BenchSupport::PrintFigure("download throughput: installer step / bare libcurl loop, same 256 KiB buffer",
                               Stats(aStep), Stats(aSameBuffer), "MiB/s", false, ">=", 0.95);
