@@ -146,7 +146,15 @@ struct TModuleTraits {
     static void Close(Handle h) { ::FreeLibrary(h); }
 };
 
+// Menus from CreatePopupMenu; destroying one destroys the submenus appended to it.
+struct TMenuTraits {
+    using Handle = HMENU;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::DestroyMenu(h); }
+};
+
 using CWindowHandle = CUniqueHandle<TWindowTraits>;
+using CMenuHandle = CUniqueHandle<TMenuTraits>;
 using CFontMemResourceHandle = CUniqueHandle<TFontMemResourceTraits>;
 using CModuleHandle = CUniqueHandle<TModuleTraits>;
 

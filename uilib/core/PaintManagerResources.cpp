@@ -502,13 +502,7 @@ void CPaintManagerUI::KeepSourcePixels(TImageInfo* pInfo)
 
 void CPaintManagerUI::AdjustImage(TImageInfo* pInfo)
 {
-    if (!pInfo->bUseHSL || pInfo->pBits == nullptr || pInfo->pSrcBits == nullptr) return;
-    const size_t nPixels = static_cast<size_t>(pInfo->nX) * static_cast<size_t>(pInfo->nY);
-    const auto* pSource = reinterpret_cast<const DWORD*>(pInfo->pSrcBits);
-    auto* pTarget = reinterpret_cast<DWORD*>(pInfo->pBits);
-    for (size_t i = 0; i < nPixels; ++i) {
-        pTarget[i] = m_bUseHSL ? CRenderEngine::AdjustColor(pSource[i], m_H, m_S, m_L) : pSource[i];
-    }
+    CRenderEngine::AdjustImage(m_bUseHSL, pInfo, m_H, m_S, m_L);
 }
 
 const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap)
