@@ -120,18 +120,22 @@ TEST_F(RichEditKeysTest, CtrlWheelZoomsTheTextInsteadOfScrolling)
     const RECT rcText = pEdit->GetTextHost()->GetClientRect();
     const LPARAM lPoint = MAKELPARAM(rcText.left + 10, rcText.top + 10);  // the window lies at the origin
 
+    // From the top, where a plain wheel down would scroll.
+    pEdit->SetScrollPos(SIZE{0, 0});
+    window.Settle();
+    ASSERT_EQ(pBar->GetScrollPos(), 0);
     int nNum = -1;
     int nDen = -1;
     ASSERT_TRUE(pEdit->GetZoom(nNum, nDen));
     const double dBefore = nDen != 0 ? static_cast<double>(nNum) / nDen : 1.0;
     {
         const CCtrlHeld ctrl;
-        ::SendMessageW(window.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), lPoint);
+        ::SendMessageW(window.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), lPoint);
         window.Settle();
     }
     ASSERT_TRUE(pEdit->GetZoom(nNum, nDen));
     ASSERT_NE(nDen, 0) << "Ctrl+wheel set no zoom";
-    EXPECT_GT(static_cast<double>(nNum) / nDen, dBefore);
+    EXPECT_LT(static_cast<double>(nNum) / nDen, dBefore) << "a wheel turn down zooms out";
     EXPECT_EQ(pBar->GetScrollPos(), 0) << "Ctrl+wheel must not scroll";
 
     // The same wheel without Ctrl scrolls and leaves the zoom alone.

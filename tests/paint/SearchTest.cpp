@@ -62,12 +62,20 @@ protected:
             controls.push_back(static_cast<CControlUI*>(pList->GetAt(i)));
         return controls;
     }
-    // Alt+letter as the keyboard delivers it: the system key goes through TranslateMessage, which
-    // makes the WM_SYSCHAR the manager acts on.
+    // Alt+letter as the keyboard delivers it, through the library's message loop step: the system key
+    // is offered to the managers, then TranslateMessage makes the WM_SYSCHAR they act on.
     void AltLetter(WPARAM vk)
     {
-        ::PostMessageW(window.Handle(), WM_SYSKEYDOWN, vk, 0x20000001);
-        ::PostMessageW(window.Handle(), WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
+        const LPARAM lScan = static_cast<LPARAM>(::MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC)) << 16;
+        ::PostMessageW(window.Handle(), WM_SYSKEYDOWN, vk, lScan | 0x20000001);
+        ::PostMessageW(window.Handle(), WM_SYSKEYUP, vk, lScan | static_cast<LPARAM>(0xE0000001u));
+        window.Paint();
+        MSG msg = {};
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (CPaintManagerUI::TranslateMessage(&msg)) continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
         window.Settle();
     }
     int Clicks(const CControlUI* pControl) const

@@ -109,7 +109,7 @@ HMENU CMenuUI::BuildMenu(const std::vector<TItem>& items)
             return nullptr;
         }
         // The parent menu owns the submenu now.
-        hSubMenu.Release();
+        static_cast<void>(hSubMenu.Release());
     }
     return hMenu.Release();
 }
