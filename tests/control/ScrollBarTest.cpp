@@ -261,8 +261,7 @@ namespace {
 TEST_F(ScrollBarWindowTest, PartsWithoutImagesAreOutlined)
 {
     BYTE* pBits = nullptr;
-    const HBITMAP hBitmap =
-        SkinUI::CRenderEngine::CreateARGB32Bitmap(window.manager.GetPaintDC(), 16, 16, &pBits);
+    const HBITMAP hBitmap = SkinUI::CRenderEngine::CreateARGB32Bitmap(window.manager.GetPaintDC(), 16, 16, &pBits);
     ASSERT_NE(hBitmap, nullptr);
     std::fill(reinterpret_cast<DWORD*>(pBits), reinterpret_cast<DWORD*>(pBits) + 16 * 16, 0xFF102030);
     ASSERT_NE(window.manager.AddImage(L"part.png", hBitmap, 16, 16, false), nullptr);

@@ -200,9 +200,9 @@ TEST(GenerateBitmap, SnapshotsAControlOrTheTreeUpToAStopControl)
         {true, RECT{50, 10, 70, 30}, nullptr, 0, {0, 0}, 0xFF00FF00, "a part away from the origin"},
     };
     for (const auto& t : cases) {
-        const CBitmapHandle hBitmap(
-            t.bTree ? CRenderEngine::GenerateBitmap(&window.manager, t.rc, t.pControl, t.dwFilter)
-                    : CRenderEngine::GenerateBitmap(&window.manager, t.pControl, t.rc, t.dwFilter));
+        const CBitmapHandle hBitmap(t.bTree
+                                        ? CRenderEngine::GenerateBitmap(&window.manager, t.rc, t.pControl, t.dwFilter)
+                                        : CRenderEngine::GenerateBitmap(&window.manager, t.pControl, t.rc, t.dwFilter));
         ASSERT_TRUE(hBitmap) << t.what;
         const CBitmapPixels pixels(hBitmap.Get());
         EXPECT_EQ(pixels.Width(), t.rc.right - t.rc.left) << t.what;
@@ -232,7 +232,7 @@ TEST(AdjustImage, RecomputesOnlyImagesUnderAdjustmentFromTheirKeptPixels)
     } cases[] = {
         {true, true, true, 180, 100, 100, {0xFFFF0000, 0x80404040}, "neutral values give the source back"},
         {true, true, true, 180, 100, 0, {0xFF000000, 0x80000000}, "no lightness: black, alpha kept"},
-        {true, true, true, 60, 100, 100, {0xFF0000FF, 0x80404040}, "hue moved by -120 degrees: red to blue, grey stays"},
+        {true, true, true, 60, 100, 100, {0xFF0000FF, 0x80404040}, "hue -120: red to blue, grey stays"},
         {false, true, true, 180, 100, 0, {0xFFFF0000, 0x80404040}, "adjustment off copies the source back"},
         {true, false, true, 180, 100, 0, {kStale, kStale}, "an image not under adjustment is left alone"},
         {true, true, false, 180, 100, 0, {kStale, kStale}, "without kept pixels nothing happens"},
@@ -273,9 +273,8 @@ TEST(IconPlacement, MakeFitIconDestTable)
     };
     for (const auto& t : cases) {
         const RECT rc = CRenderEngine::MakeFitIconDest(rcControl, t.szIcon, t.pstrAlign);
-        EXPECT_TRUE(::EqualRect(&rc, &t.expected))
-            << (t.pstrAlign ? "align set" : "no align") << " got " << rc.left << "," << rc.top << "," << rc.right
-            << "," << rc.bottom;
+        EXPECT_TRUE(::EqualRect(&rc, &t.expected)) << (t.pstrAlign ? "align set" : "no align") << " got " << rc.left
+                                                   << "," << rc.top << "," << rc.right << "," << rc.bottom;
     }
 }
 
@@ -322,13 +321,16 @@ TEST(IconPlacement, DrawIconImageStringDrawsAtTheImagesOwnSize)
 
 TEST(GifFrames, EveryFrameComesWithItsDelay)
 {
-    // 1 x 1, two colours (red, blue); each frame has a graphic control block with its delay in
-    // hundredths of a second (10, then 25).
-    TBytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
-                  0x21, 0xF9, 4, 0, 10, 0, 0, 0,  // frame 1: 100 ms
-                  0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
-                  0x21, 0xF9, 4, 0, 25, 0, 0, 0,  // frame 2: 250 ms
-                  0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    // 1 x 1 with a two-colour table (red, blue); each frame is a graphic control block with its delay in
+    // hundredths of a second, then a one-pixel image of the colour the compressed code gives.
+    TBytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF};
+    const auto addFrame = [&gif](BYTE delay, BYTE code) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, delay, 0, 0, 0});
+        gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, code, 0x01, 0});
+    };
+    addFrame(10, 0x44);  // red, 100 ms
+    addFrame(25, 0x4C);  // blue, 250 ms
+    gif.push_back(0x3B);
     SkinUI::CStdPtrArray frames;
     ASSERT_TRUE(CRenderEngine::LoadGifImageFromMemory(gif.data(), static_cast<DWORD>(gif.size()), frames));
     ASSERT_EQ(frames.GetSize(), 2);
@@ -374,7 +376,8 @@ TEST(GdiplusImages, FromBytesAndFromAName)
     const std::wstring path = folder.Add(L"gdiplus.png", png);
     ASSERT_FALSE(path.empty());
 
-    std::unique_ptr<Gdiplus::Image> fromBytes(CRenderEngine::GdiplusLoadImage(png.data(), static_cast<UINT>(png.size())));
+    std::unique_ptr<Gdiplus::Image> fromBytes(
+        CRenderEngine::GdiplusLoadImage(png.data(), static_cast<UINT>(png.size())));
     // The image holds its own copy: the caller's buffer may change at once.
     std::fill(png.begin(), png.end(), 0);
     ASSERT_NE(fromBytes, nullptr);

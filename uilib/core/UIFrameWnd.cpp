@@ -135,10 +135,9 @@ LRESULT CUIFrameWnd::HandleMenuCommandMessage(UINT uMsg, WPARAM wParam, LPARAM, 
         bHandled = TRUE;
         auto* pCommandUI = reinterpret_cast<TMenuCommandUI*>(wParam);
         if (pCommandUI == nullptr) return 0;
-        const bool bChanged =
-            OnMenuUpdateCommandUI(pCommandUI) ||
-            std::any_of(m_aForms.begin(), m_aForms.end(),
-                        [&](CUIForm* pForm) { return pForm->OnMenuUpdateCommandUI(pCommandUI); });
+        const bool bChanged = OnMenuUpdateCommandUI(pCommandUI) ||
+                              std::any_of(m_aForms.begin(), m_aForms.end(),
+                                          [&](CUIForm* pForm) { return pForm->OnMenuUpdateCommandUI(pCommandUI); });
         return bChanged ? 1 : 0;
     }
     return 0;

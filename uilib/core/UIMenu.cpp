@@ -59,9 +59,9 @@ UINT CMenuUI::Track(HWND hWndReceiver, POINT pt)
     // A popup menu closes on a click elsewhere only when its owner is the foreground window.
     const HWND hRoot = ::GetAncestor(hWndReceiver, GA_ROOT);
     if (::GetForegroundWindow() != hRoot) ::SetForegroundWindow(hRoot);
-    const UINT nId = static_cast<UINT>(::TrackPopupMenuEx(
-        hMenu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, pt.x, pt.y,
-        hWndReceiver, nullptr));
+    const UINT nId = static_cast<UINT>(
+        ::TrackPopupMenuEx(hMenu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
+                           pt.x, pt.y, hWndReceiver, nullptr));
     const TItem* pItem = FindItem(m_items, nId);
     if (pItem == nullptr || !::IsWindow(hWndReceiver)) return 0;
     auto pCommand = std::make_unique<TMenuCommand>();

@@ -55,7 +55,7 @@ public:
 private:
     struct TItem {
         TMenuCommandUI state;
-        UINT nId = 0;                // 0 for separators and submenus
+        UINT nId = 0;  // 0 for separators and submenus
         bool bSeparator = false;
         std::vector<TItem> children;  // a submenu's items
     };

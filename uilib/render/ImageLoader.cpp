@@ -266,8 +266,8 @@ bool CImageLoader::LoadGifFrames(const BYTE* pData, DWORD dwSize, CStdPtrArray& 
     int cy = 0;
     int nFrames = 0;
     int channels = 0;
-    const std::unique_ptr<stbi_uc, TStbFree> pixels(stbi_load_gif_from_memory(
-        pData, static_cast<int>(dwSize), &pDelays, &cx, &cy, &nFrames, &channels, 4));
+    const std::unique_ptr<stbi_uc, TStbFree> pixels(
+        stbi_load_gif_from_memory(pData, static_cast<int>(dwSize), &pDelays, &cx, &cy, &nFrames, &channels, 4));
     const std::unique_ptr<int, TStbDelaysFree> delays(pDelays);
     if (!pixels || cx <= 0 || cy <= 0 || nFrames <= 0) return false;
     const size_t nFrameBytes = static_cast<size_t>(cx) * static_cast<size_t>(cy) * 4;

@@ -23,8 +23,7 @@ HBITMAP Snapshot(CPaintManagerUI* pManager, const RECT& rc, DWORD dwFilterColor,
     if (!hPaintDC || !hCopyDC) return nullptr;
     BYTE* pBits = nullptr;
     const CBitmapHandle hPainted(CRenderEngine::CreateARGB32Bitmap(hScreen, rc.right, rc.bottom, &pBits));
-    CBitmapHandle hCopy(
-        CRenderEngine::CreateARGB32Bitmap(hScreen, rc.right - rc.left, rc.bottom - rc.top, &pBits));
+    CBitmapHandle hCopy(CRenderEngine::CreateARGB32Bitmap(hScreen, rc.right - rc.left, rc.bottom - rc.top, &pBits));
     if (!hPainted || !hCopy) return nullptr;
     const CSelectObject selectPainted(hPaintDC.Get(), hPainted.Get());
     paint(hPaintDC.Get());
@@ -44,8 +43,7 @@ HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pCo
     return Snapshot(pManager, rc, dwFilterColor, [&](HDC hDC) { pControl->Paint(hDC, rc, nullptr); });
 }
 
-HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, RECT rc, CControlUI* pStopControl,
-                                      DWORD dwFilterColor)
+HBITMAP CRenderEngine::GenerateBitmap(CPaintManagerUI* pManager, RECT rc, CControlUI* pStopControl, DWORD dwFilterColor)
 {
     if (!pManager || !pManager->GetRoot()) return nullptr;
     CControlUI* pRoot = pManager->GetRoot();
@@ -82,14 +80,14 @@ bool CRenderEngine::DrawIconImageString(HDC hDC, CPaintManagerUI* pManager, cons
     if (!hDC || !pManager) return false;
     const TDrawInfo* pCached = pManager->GetDrawInfo(pStrImage, pStrModify);
     if (!pCached || pCached->sImageName.IsEmpty()) return false;
-    const TImageInfo* pImage = pManager->GetImageEx(
-        pCached->sImageName, pCached->sResType.IsEmpty() ? nullptr : pCached->sResType.GetData(), pCached->dwMask,
-        pCached->width, pCached->height, pCached->dwFillColor, false, instance);
+    const TImageInfo* pImage =
+        pManager->GetImageEx(pCached->sImageName, pCached->sResType.IsEmpty() ? nullptr : pCached->sResType.GetData(),
+                             pCached->dwMask, pCached->width, pCached->height, pCached->dwFillColor, false, instance);
     if (!pImage) return false;
     const RECT& rcSource = pCached->rcSource;
     const bool bWhole = rcSource.left == 0 && rcSource.top == 0 && rcSource.right == 0 && rcSource.bottom == 0;
-    const SIZE szIcon = bWhole ? SIZE{pImage->nX, pImage->nY}
-                               : SIZE{rcSource.right - rcSource.left, rcSource.bottom - rcSource.top};
+    const SIZE szIcon =
+        bWhole ? SIZE{pImage->nX, pImage->nY} : SIZE{rcSource.right - rcSource.left, rcSource.bottom - rcSource.top};
     // The cached record is shared by every control drawing this descriptor: place a copy.
     TDrawInfo icon = *pCached;
     icon.rcDest = MakeFitIconDest(rcItem, szIcon, pstrAlign);
