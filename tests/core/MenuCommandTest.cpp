@@ -12,7 +12,8 @@
 
 using namespace SkinUI;
 
-// Every delete in this program passes here, so a test can see whether one block was released.
+// Every new and delete in this program passes here (a malloc/free pair), so a test can see whether one
+// block was released.
 namespace {
 const void* g_pWatched = nullptr;
 bool g_bWatchedFreed = false;
@@ -22,6 +23,15 @@ void NoteRelease(void* p)
 }
 }  // namespace
 
+void* operator new(std::size_t nSize)
+{
+    void* p = std::malloc(nSize != 0 ? nSize : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+// The compiler cannot see that the replaced new above allocates with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     NoteRelease(p);
@@ -32,6 +42,7 @@ void operator delete(void* p, std::size_t) noexcept
     NoteRelease(p);
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
