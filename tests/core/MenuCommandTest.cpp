@@ -12,8 +12,7 @@
 
 using namespace SkinUI;
 
-// Every new and delete in this program passes here (a malloc/free pair), so a test can see whether one
-// block was released.
+// Every delete in this program passes here, so a test can see whether one block was released.
 namespace {
 const void* g_pWatched = nullptr;
 bool g_bWatchedFreed = false;
@@ -23,13 +22,7 @@ void NoteRelease(void* p)
 }
 }  // namespace
 
-void* operator new(std::size_t nSize)
-{
-    void* p = std::malloc(nSize != 0 ? nSize : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-// The compiler cannot see that the replaced new above allocates with malloc.
+// The default new allocates with malloc; the compiler does not know it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
