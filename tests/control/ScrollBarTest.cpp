@@ -1,13 +1,17 @@
 // The scroll bar: clamping, the layout of buttons and thumb, the held-press repeat driven by timer
-// events, page moves of an owner container, and the mouse wheel over containers and rich edits.
+// events, page moves of an owner container, the mouse wheel over containers and rich edits, and the
+// outline of parts drawn without images.
 #include "../paint/PaintTestSupport.h"
 
 #include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
 #include "control/TxtWinHost.h"
 #include "control/VerticalLayoutUI.h"
+#include "render/RenderEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using PaintTest::CHostWindow;
 using PaintTest::CRecorder;
@@ -246,6 +250,62 @@ TEST_F(ScrollBarWindowTest, WheelScrollsARichEditThroughItsBar)
     const int nAfterDown = pBar->GetScrollPos();
     Wheel(pt, WHEEL_DELTA);
     EXPECT_LT(pBar->GetScrollPos(), nAfterDown);
+}
+
+}  // namespace
+
+namespace {
+
+// Without images the buttons and the thumb are framed in light blue, so that a bare bar stays visible;
+// a part with an image of its own is drawn from it instead.
+TEST_F(ScrollBarWindowTest, PartsWithoutImagesAreOutlined)
+{
+    BYTE* pBits = nullptr;
+    const HBITMAP hBitmap = SkinUI::CRenderEngine::CreateARGB32Bitmap(window.manager.GetPaintDC(), 16, 16, &pBits);
+    ASSERT_NE(hBitmap, nullptr);
+    std::fill(reinterpret_cast<DWORD*>(pBits), reinterpret_cast<DWORD*>(pBits) + 16 * 16, 0xFF102030);
+    ASSERT_NE(window.manager.AddImage(L"part.png", hBitmap, 16, 16, false), nullptr);
+    const DWORD kFrame = 0xFF85E4FF;
+
+    CVerticalLayoutUI* pList = AddScrolledList(200);
+    CScrollBarUI* pBar = pList->GetVerticalScrollBar();
+    ASSERT_NE(pBar, nullptr);
+    const struct {
+        const char* what;
+        RECT (CScrollBarUI::*part)() const;
+    } parts[] = {
+        {"button 1", &CScrollBarUI::GetButton1Rect},
+        {"button 2", &CScrollBarUI::GetButton2Rect},
+        {"thumb", &CScrollBarUI::GetThumbRect},
+    };
+    for (const bool bImage : {false, true}) {
+        if (bImage) {
+            pBar->ApplyAttributeList(
+                L"button1normalimage=\"part.png\" button2normalimage=\"part.png\" thumbnormalimage=\"part.png\"");
+            window.manager.Invalidate();
+        }
+        window.Settle();
+        for (const auto& p : parts) {
+            const RECT rc = (pBar->*p.part)();
+            ASSERT_GT(rc.right - rc.left, 6) << p.what;
+            ASSERT_GT(rc.bottom - rc.top, 6) << p.what;
+            const int cx = (rc.left + rc.right) / 2;
+            const int cy = (rc.top + rc.bottom) / 2;
+            if (!bImage) {
+                // Two pixels wide on every side, the inside left as it was.
+                for (const POINT pt : {POINT{rc.left, rc.top}, POINT{rc.left + 1, rc.top + 1}, POINT{rc.left, cy},
+                                       POINT{cx, rc.top}, POINT{rc.right - 2, cy}, POINT{cx, rc.bottom - 2}}) {
+                    EXPECT_EQ(window.Pixel(pt.x, pt.y), kFrame) << p.what << " at " << pt.x << "," << pt.y;
+                }
+                EXPECT_NE(window.Pixel(cx, cy), kFrame) << p.what;
+                EXPECT_NE(window.Pixel(rc.left + 3, cy), kFrame) << p.what;
+            } else {
+                // Copied, not blended: only the colour is certain.
+                EXPECT_EQ(window.Pixel(rc.left, rc.top) & 0xFFFFFF, 0x102030u) << p.what << " with an image";
+                EXPECT_EQ(window.Pixel(cx, cy) & 0xFFFFFF, 0x102030u) << p.what << " with an image";
+            }
+        }
+    }
 }
 
 }  // namespace

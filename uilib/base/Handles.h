@@ -182,9 +182,15 @@ struct TFindTraits {
     using Handle = HANDLE;
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { ::FindClose(h); }
+// Menus from CreatePopupMenu; destroying one destroys the submenus appended to it.
+struct TMenuTraits {
+    using Handle = HMENU;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ::DestroyMenu(h); }
 };
 
 using CWindowHandle = CUniqueHandle<TWindowTraits>;
+using CMenuHandle = CUniqueHandle<TMenuTraits>;
 using CFontMemResourceHandle = CUniqueHandle<TFontMemResourceTraits>;
 using CModuleHandle = CUniqueHandle<TModuleTraits>;
 using CHookHandle = CUniqueHandle<THookTraits>;

@@ -482,7 +482,8 @@ CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR 
     if (pParent == nullptr || pstrClass == nullptr || iIndex < 0) return nullptr;
     m_aFoundControls.Resize(iIndex + 1);
     TFindClass search = {pstrClass, &m_aFoundControls};
-    return pParent->FindControl(__FindControlFromClass, &search, FIND_ALL);
+    // Containers count before their children, as the index is documented.
+    return pParent->FindControl(__FindControlFromClass, &search, FIND_SELF_FIRST);
 }
 
 CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTSTR pstrClass)
@@ -491,7 +492,7 @@ CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTS
     if (pParent == nullptr) pParent = m_pRoot;
     if (pParent == nullptr || pstrClass == nullptr) return &m_aFoundControls;
     TFindClass search = {pstrClass, &m_aFoundControls};
-    pParent->FindControl(__FindControlsFromClass, &search, FIND_ALL);
+    pParent->FindControl(__FindControlsFromClass, &search, FIND_SELF_FIRST);
     return &m_aFoundControls;
 }
 

@@ -163,6 +163,13 @@ public:
     // Every control of that class name ("*": any); the list is reused by the next search.
     CStdPtrArray* FindSubControlsByClass(CControlUI* pParent, LPCTSTR pstrClass);
     CStdPtrArray* GetFoundControls();
+    // Search callback that counts the controls it visits into the int that pData points to and never
+    // matches, so a FindControl walk with it counts a subtree under the walk's flags.
+    static CControlUI* CALLBACK __FindControlFromCount(CControlUI* pThis, LPVOID pData);
+
+    // Frees a block the library allocated as bytes for its caller (such as the buffers of
+    // LoadImage2Memory), so that a program with a heap of its own can hand it back; null is ignored.
+    static void DeletePtr(void* ptr);
 
     // Layout triggers and invalidation.
     // The next paint lays out the controls that asked for an update.

@@ -534,17 +534,11 @@ void CResourceTables::KeepSourcePixels(TImageInfo* pInfo)
 
 void CResourceTables::AdjustImage(TImageInfo* pInfo)
 {
-    if (!pInfo->bUseHSL || pInfo->pBits == nullptr || pInfo->pSrcBits == nullptr) return;
-    const size_t nPixels = static_cast<size_t>(pInfo->nX) * static_cast<size_t>(pInfo->nY);
-    const auto* pSource = reinterpret_cast<const DWORD*>(pInfo->pSrcBits);
-    auto* pTarget = reinterpret_cast<DWORD*>(pInfo->pBits);
     short H = 0;
     short S = 0;
     short L = 0;
     const bool bUseHSL = CColorAdjustment::Get(&H, &S, &L);
-    for (size_t i = 0; i < nPixels; ++i) {
-        pTarget[i] = bUseHSL ? CRenderEngine::AdjustColor(pSource[i], H, S, L) : pSource[i];
-    }
+    CRenderEngine::AdjustImage(bUseHSL, pInfo, H, S, L);
 }
 
 const TImageInfo* CResourceTables::GetImage(LPCTSTR bitmap)

@@ -1,6 +1,7 @@
 #include "render/ImageLoader.h"
 
 #include "base/Handles.h"
+#include "base/StdPtrArray.h"
 #include "render/FontImageInfo.h"
 #include "skin/ResourceFile.h"
 #include "skin/ResourceSettings.h"
@@ -26,6 +27,12 @@ LONG g_nDecodeCount = 0;
 
 struct TStbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+struct TImageInfoFree {
+    void operator()(TImageInfo* p) const { CImageLoader::FreeImage(p, true); }
+};
+struct TStbDelaysFree {
+    void operator()(int* p) const { stbi_image_free(p); }
 };
 struct TSvgImageFree {
     void operator()(NSVGimage* p) const { nsvgDelete(p); }
@@ -245,6 +252,45 @@ TImageInfo* CImageLoader::LoadFromMemory(const BYTE* pData, DWORD dwSize, DWORD 
     TImageInfo* pInfo = Convert(image, dwMask);
     if (pInfo) ::InterlockedIncrement(&g_nDecodeCount);
     return pInfo;
+}
+
+bool CImageLoader::LoadGifFrames(const BYTE* pData, DWORD dwSize, CStdPtrArray& aFrames)
+{
+    static const BYTE kGif87[] = {'G', 'I', 'F', '8', '7', 'a'};
+    static const BYTE kGif89[] = {'G', 'I', 'F', '8', '9', 'a'};
+    if (!pData || dwSize < sizeof(kGif89) || dwSize > static_cast<DWORD>(INT_MAX)) return false;
+    if (std::memcmp(pData, kGif87, sizeof(kGif87)) != 0 && std::memcmp(pData, kGif89, sizeof(kGif89)) != 0) {
+        return false;
+    }
+    int* pDelays = nullptr;
+    int cx = 0;
+    int cy = 0;
+    int nFrames = 0;
+    int channels = 0;
+    const std::unique_ptr<stbi_uc, TStbFree> pixels(
+        stbi_load_gif_from_memory(pData, static_cast<int>(dwSize), &pDelays, &cx, &cy, &nFrames, &channels, 4));
+    const std::unique_ptr<int, TStbDelaysFree> delays(pDelays);
+    if (!pixels || cx <= 0 || cy <= 0 || nFrames <= 0) return false;
+    const size_t nFrameBytes = static_cast<size_t>(cx) * static_cast<size_t>(cy) * 4;
+    std::vector<std::unique_ptr<TImageInfo, TImageInfoFree>> frames;
+    for (int i = 0; i < nFrames; ++i) {
+        // The frame's pixels go into the image's own buffer; Convert reads them from there.
+        TRgbaImage frame;
+        frame.cx = cx;
+        frame.cy = cy;
+        const stbi_uc* pFrame = pixels.get() + nFrameBytes * static_cast<size_t>(i);
+        frame.svg.assign(pFrame, pFrame + nFrameBytes);
+        std::unique_ptr<TImageInfo, TImageInfoFree> pInfo(Convert(frame, 0));
+        if (!pInfo) return false;
+        pInfo->delay = delays ? delays.get()[i] : 0;
+        frames.push_back(std::move(pInfo));
+    }
+    for (auto& pFrame : frames) {
+        if (!aFrames.Add(pFrame.get())) return false;
+        pFrame.release();
+        ::InterlockedIncrement(&g_nDecodeCount);
+    }
+    return true;
 }
 
 void CImageLoader::FreeImage(TImageInfo* pInfo, bool bDelete)

@@ -6,6 +6,7 @@
 
 namespace SkinUI {
 
+class CStdPtrArray;
 struct TImageInfo;
 
 // Reads image bytes by name and decodes them into a 32-bit top-down DIB section with premultiplied
@@ -30,6 +31,10 @@ public:
     // by nScale percent. The record is new and belongs to the caller (FreeImage(info, true)).
     static TImageInfo* LoadFromMemory(const BYTE* pData, DWORD dwSize, DWORD dwMask, int width, int height,
                                       DWORD fillColor, int nScale);
+    // Every frame of a GIF as a new record (converted like LoadFromMemory, without mask) with its delay
+    // in milliseconds, appended in order. False, with nothing appended, for bytes that are not a GIF or
+    // a frame that cannot be converted.
+    static bool LoadGifFrames(const BYTE* pData, DWORD dwSize, CStdPtrArray& aFrames);
     // Deletes the bitmap and pixel buffers and clears the fields; with bDelete also the record.
     static void FreeImage(TImageInfo* pInfo, bool bDelete);
 

@@ -10,6 +10,7 @@
 #include <objidl.h>
 
 #include <gdiplus.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,36 @@ void CRenderEngine::FreeMemory(LPBYTE& pData)
 void CRenderEngine::FreeImage(TImageInfo* pInfo, bool bDelete)
 {
     CImageLoader::FreeImage(pInfo, bDelete);
+}
+
+bool CRenderEngine::LoadGifImageFromMemory(LPBYTE pData, DWORD dwSize, CStdPtrArray& aFrames)
+{
+    return CImageLoader::LoadGifFrames(pData, dwSize, aFrames);
+}
+
+Gdiplus::Image* CRenderEngine::GdiplusLoadImage(LPCTSTR pstrPath)
+{
+    LPBYTE pData = nullptr;
+    const DWORD dwSize = LoadImage2Memory(STRINGorID(pstrPath), nullptr, pData, nullptr);
+    Gdiplus::Image* pImage = GdiplusLoadImage(pData, dwSize);
+    FreeMemory(pData);
+    return pImage;
+}
+
+Gdiplus::Image* CRenderEngine::GdiplusLoadImage(LPVOID pData, UINT nSize)
+{
+    if (!pData || nSize == 0) return nullptr;
+    // The stream holds its own copy, so the caller's buffer may go at once; the image keeps a reference
+    // to the stream for as long as it lives.
+    IStream* pStream = ::SHCreateMemStream(static_cast<const BYTE*>(pData), nSize);
+    if (!pStream) return nullptr;
+    Gdiplus::Image* pImage = Gdiplus::Image::FromStream(pStream);
+    pStream->Release();
+    if (pImage && pImage->GetLastStatus() != Gdiplus::Ok) {
+        delete pImage;
+        pImage = nullptr;
+    }
+    return pImage;
 }
 
 bool CRenderEngine::DrawImageString(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,

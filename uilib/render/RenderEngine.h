@@ -6,9 +6,16 @@
 #include "render/DrawInfo.h"
 #include "skin/StringOrId.h"
 
+namespace Gdiplus {
+class Image;
+}
+
 namespace SkinUI {
 
+class CControlUI;
+class CPaintManagerUI;
 class CRenderHost;
+class CStdPtrArray;
 struct TImageInfo;
 
 // Colours are 0xAARRGGBB. DrawColor and DrawRect blend with the colour's alpha through GDI+ and draw
@@ -34,6 +41,15 @@ public:
     static DWORD LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& pData, HINSTANCE instance);
     static void FreeMemory(LPBYTE& pData);
     static void FreeImage(TImageInfo* pInfo, bool bDelete = true);
+    // Every frame of a GIF, in order, appended to aFrames as new records (premultiplied, no mask) with
+    // their delays in milliseconds; the caller frees each with FreeImage. False, with nothing appended,
+    // when the bytes are not a GIF.
+    static bool LoadGifImageFromMemory(LPBYTE pData, DWORD dwSize, CStdPtrArray& aFrames);
+    // A GDI+ image over a private copy of the bytes, read by name like LoadImage2Memory, or given. Null
+    // when nothing was read or GDI+ cannot decode it; the caller deletes the image. GDI+ must be
+    // running, as it is while any paint manager exists.
+    static Gdiplus::Image* GdiplusLoadImage(LPCTSTR pstrPath);
+    static Gdiplus::Image* GdiplusLoadImage(LPVOID pData, UINT nSize);
 
     // Draws an image descriptor in rcItem where it meets rcPaint; false when the manager, the context or
     // the image is missing. True also when nothing was visible.
@@ -41,6 +57,17 @@ public:
                                 LPCTSTR pStrImage, LPCTSTR pStrModify = nullptr, HINSTANCE instance = nullptr);
     static bool DrawImageInfo(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
                               const TDrawInfo* pDrawInfo, HINSTANCE instance = nullptr);
+    // Draws a descriptor's image as an icon: at its own size (the source part, or the whole image)
+    // placed in rcItem by MakeFitIconDest with pstrAlign, where DrawImageString would stretch it. The
+    // descriptor's own "dest" and alignment are replaced. Fails as DrawImageString does.
+    static bool DrawIconImageString(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,
+                                    LPCTSTR pStrImage, LPCTSTR pstrAlign, LPCTSTR pStrModify = nullptr,
+                                    HINSTANCE instance = nullptr);
+    // Where an icon of szIcon goes in rcControl, relative to its top-left corner (as a "dest"):
+    // "center" centred both ways, "vcenter" on the left edge centred vertically, "hcenter" on the top
+    // edge centred horizontally, "left" or anything else in the top-left corner. A larger icon is cut
+    // to the control; a negative size counts as 0.
+    static RECT MakeFitIconDest(const RECT& rcControl, SIZE szIcon, LPCTSTR pstrAlign);
     // Where a descriptor's image goes inside rcItem: destination, alignment and padding applied, cut at
     // rcItem's right and bottom edges.
     static RECT PlaceImage(const RECT& rcItem, const TDrawInfo& drawInfo);
@@ -84,10 +111,21 @@ public:
 
     // A cx x cy 32-bit bottom-up DIB section; *pBits receives its pixels.
     static HBITMAP CreateARGB32Bitmap(HDC hDC, int cx, int cy, BYTE** pBits);
+    // A snapshot of rc (client coordinates, rc.left and rc.top at least 0) as a new 32-bit DIB section
+    // of rc's size: the control, or the manager's whole tree up to but not including pStopControl,
+    // painted off-screen, then covered with dwFilterColor when its alpha is not 0. The caller deletes
+    // the bitmap. Null without a manager, control or root, or for an empty rc.
+    static HBITMAP GenerateBitmap(CPaintManagerUI* pManager, CControlUI* pControl, RECT rc, DWORD dwFilterColor = 0);
+    static HBITMAP GenerateBitmap(CPaintManagerUI* pManager, RECT rc, CControlUI* pStopControl = nullptr,
+                                  DWORD dwFilterColor = 0);
 
     // Moves the hue by H - 180 degrees and multiplies saturation by S / 100 and lightness by L / 100;
     // (180, 100, 100) returns the colour unchanged. Alpha is kept.
     static DWORD AdjustColor(DWORD dwColor, short H, short S, short L);
+    // Recomputes an image under colour adjustment (bUseHSL set on the record, both its pixel buffers
+    // present) from its kept source pixels: adjusted with AdjustColor when bUseHSL is true, copied back
+    // unchanged when false. Other images, including every decoded one, are left alone.
+    static void AdjustImage(bool bUseHSL, TImageInfo* pInfo, short H, short S, short L);
 };
 
 }  // namespace SkinUI

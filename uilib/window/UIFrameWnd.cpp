@@ -2,8 +2,10 @@
 
 #include "control/ControlUI.h"
 #include "window/UIApplication.h"
+#include "window/UIMenu.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace SkinUI {
 
@@ -87,6 +89,8 @@ LRESULT CUIFrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
     lRes = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
     if (bHandled) return lRes;
+    lRes = HandleMenuCommandMessage(uMsg, wParam, lParam, bHandled);
+    if (bHandled) return lRes;
     return DefaultMessage(uMsg, wParam, lParam);
 }
 
@@ -113,6 +117,29 @@ LRESULT CUIFrameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
     bHandled = OnCustomMessage(uMsg, wParam, lParam) ||
                std::any_of(m_aForms.begin(), m_aForms.end(),
                            [&](CUIForm* pForm) { return pForm->OnCustomMessage(uMsg, wParam, lParam); });
+    return 0;
+}
+
+LRESULT CUIFrameWnd::HandleMenuCommandMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled)
+{
+    if (uMsg == UIMSG_MENUCOMMAND) {
+        bHandled = TRUE;
+        const std::unique_ptr<TMenuCommand> pCommand(reinterpret_cast<TMenuCommand*>(wParam));
+        if (pCommand == nullptr || OnMenuCommand(pCommand.get())) return 0;
+        for (CUIForm* pForm : m_aForms) {
+            if (pForm->OnMenuCommand(pCommand.get())) break;
+        }
+        return 0;
+    }
+    if (uMsg == UIMSG_MENUUPDATECOMMANDUI) {
+        bHandled = TRUE;
+        auto* pCommandUI = reinterpret_cast<TMenuCommandUI*>(wParam);
+        if (pCommandUI == nullptr) return 0;
+        const bool bChanged = OnMenuUpdateCommandUI(pCommandUI) ||
+                              std::any_of(m_aForms.begin(), m_aForms.end(),
+                                          [&](CUIForm* pForm) { return pForm->OnMenuUpdateCommandUI(pCommandUI); });
+        return bChanged ? 1 : 0;
+    }
     return 0;
 }
 

@@ -44,6 +44,10 @@ protected:
 
     // Where subclasses look up their controls; the forms have been initialised already.
     virtual void InitWindow() {}
+    // The popup menu's messages: UIMSG_MENUCOMMAND asks the frame's OnMenuCommand, then each form's,
+    // until one takes it, and deletes the record; UIMSG_MENUUPDATECOMMANDUI asks the same way and
+    // returns 1 when one changed the item. Both are marked handled; other messages are left alone.
+    virtual LRESULT HandleMenuCommandMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     virtual LRESULT OnRButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
     virtual LRESULT OnRButtonUp(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
 

@@ -3,6 +3,7 @@
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
 #include "window/UIFrameWnd.h"
+#include "window/UIMenu.h"
 
 namespace SkinUI {
 
@@ -22,9 +23,37 @@ void CUIFrmBase::Notify(TNotifyUI& msg)
     NotifyPump(msg);
 }
 
+bool CUIFrmBase::OnMenuCommand(const TMenuCommand*)
+{
+    return false;
+}
+
+bool CUIFrmBase::OnMenuUpdateCommandUI(TMenuCommandUI*)
+{
+    return false;
+}
+
 bool CUIFrmBase::OnCustomMessage(UINT, WPARAM, LPARAM)
 {
     return false;
+}
+
+bool CUIFrmBase::CreateMenu(LPCTSTR pstrMarkup)
+{
+    CPaintManagerUI* pManager = GetManager();
+    const HWND hWnd = pManager != nullptr ? pManager->GetPaintWindow() : nullptr;
+    if (hWnd == nullptr || !::IsWindow(hWnd)) return false;
+    CMenuUI menu;
+    if (!menu.Load(pstrMarkup)) return false;
+    POINT pt = {};
+    ::GetCursorPos(&pt);
+    menu.Track(hWnd, pt);
+    return true;
+}
+
+bool CUIFrmBase::IsMenuCommand(const TMenuCommand* pCommand, LPCTSTR pstrName)
+{
+    return pCommand != nullptr && pstrName != nullptr && pCommand->sName.CompareNoCase(pstrName) == 0;
 }
 
 CControlUI* CUIFrmBase::FindControl(LPCTSTR pstrName)

@@ -8,6 +8,8 @@ namespace SkinUI {
 class CControlUI;
 class CPaintManagerUI;
 class CUIFrameWnd;
+struct TMenuCommand;
+struct TMenuCommandUI;
 
 // The standard notification types and their handlers, in table order.
 #define SKIN_FRMBASE_NOTIFICATIONS(X)                    \
@@ -69,8 +71,20 @@ public:
     SKIN_FRMBASE_NOTIFICATIONS(SKIN_DECLARE_FRMBASE_HANDLER)
 #undef SKIN_DECLARE_FRMBASE_HANDLER
 
+    // A menu item chosen in a popup menu of this window (the record stays the caller's); true when
+    // handled, which ends the search through the frame and its forms.
+    virtual bool OnMenuCommand(const TMenuCommand* pCommand);
+    // A named item's state before its menu shows; true after changing it.
+    virtual bool OnMenuUpdateCommandUI(TMenuCommandUI* pCommandUI);
     // Window messages the frame offers before the paint manager sees them; false when not handled.
     virtual bool OnCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    // Shows a popup menu (CMenuUI markup) at the cursor and returns once it is closed; the manager's
+    // window, which must be a CUIFrameWnd, receives its messages and asks its OnMenuUpdateCommandUI and
+    // OnMenuCommand and those of its forms. False when the markup is bad or there is no window.
+    bool CreateMenu(LPCTSTR pstrMarkup);
+    // The command's item name equals pstrName, ignoring case.
+    static bool IsMenuCommand(const TMenuCommand* pCommand, LPCTSTR pstrName);
 
     // The manager's control of that name, or null.
     CControlUI* FindControl(LPCTSTR pstrName);
