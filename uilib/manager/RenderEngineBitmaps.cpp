@@ -1,6 +1,5 @@
-// The render engine's snapshots of a control tree and its icon and image helpers. The snapshots paint
-// controls, so this source is built with the paint manager's layer, above the controls.
 // Off-screen snapshots of controls, colour adjustment of kept image pixels, and images drawn as icons.
+// The snapshots paint controls, so this part of the render engine is built in the paint manager's layer.
 #include "base/Handles.h"
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
