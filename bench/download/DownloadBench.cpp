@@ -145,12 +145,11 @@ TCosts TimeStepCosts(unsigned long long nBytes, const std::wstring& strTarget, c
         piece[i] = static_cast<char>(i * 131 + 7);
     CSha256 hash;
     Clock::time_point tStart = Clock::now();
-    if (hash.Start()) {
-        for (unsigned long long n = 0; n < nBytes; n += kPieceBytes)
-            hash.Update(piece.data(), static_cast<size_t>(std::min<unsigned long long>(kPieceBytes, nBytes - n)));
-        TSha256Digest digest = {};
-        hash.Finish(digest);
-    }
+    bool bHashed = hash.Start();
+    for (unsigned long long n = 0; bHashed && n < nBytes; n += kPieceBytes)
+        bHashed = hash.Update(piece.data(), static_cast<size_t>(std::min<unsigned long long>(kPieceBytes, nBytes - n)));
+    TSha256Digest digest = {};
+    if (!bHashed || !hash.Finish(digest)) std::fprintf(stderr, "hashing failed; the hash cost is not measured\n");
     costs.dHashMs = MillisecondsSince(tStart);
 
     ::DeleteFileW(strTarget.c_str());

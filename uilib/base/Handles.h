@@ -182,6 +182,8 @@ struct TFindTraits {
     using Handle = HANDLE;
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { ::FindClose(h); }
+};
+
 // Menus from CreatePopupMenu; destroying one destroys the submenus appended to it.
 struct TMenuTraits {
     using Handle = HMENU;
