@@ -1,5 +1,7 @@
 // The rich edit on a real window with the Ctrl key held: Ctrl+Enter under "wantctrlreturn", Ctrl+wheel
 // zoom instead of scrolling, and the edit menu of the context-menu key, read from the shown menu.
+#include "RichEditRows.h"
+
 #include "../paint/PaintTestSupport.h"
 
 #include "control/RichEditUI.h"
@@ -39,35 +41,7 @@ private:
     BYTE m_saved[256] = {};
 };
 
-class RichEditKeysTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        window.Show();
-        window.manager.AddNotifier(&recorder);
-        root = new CVerticalLayoutUI;
-        root->SetBkColor(0xFFFFFFFF);
-        window.manager.AttachDialog(root);
-        window.Settle();
-    }
-    void TearDown() override { window.manager.RemoveNotifier(&recorder); }
-
-    CRichEditUI* AddEdit(LPCTSTR pstrAttributes, int cy)
-    {
-        auto* pEdit = new CRichEditUI;
-        pEdit->ApplyAttributeList(pstrAttributes);
-        pEdit->SetFixedHeight(cy);
-        root->Add(pEdit);
-        window.manager.NeedUpdate();
-        window.manager.Invalidate();
-        window.Settle();
-        return pEdit;
-    }
-
-    CHostWindow window{300, 200};
-    CRecorder recorder;
-    CVerticalLayoutUI* root = nullptr;
-};
+class RichEditKeysTest : public RichEditRows {};
 
 TEST_F(RichEditKeysTest, CtrlEnterReachesTheTextOnlyWithWantCtrlReturn)
 {

@@ -1,6 +1,8 @@
 // The rich edit and its text host on real windows: the text area, editing and read-only mode, Enter,
 // focus and caret, the host's answers to the text services, drawn text, release of the text services
 // and a control whose text services cannot be created.
+#include "RichEditRows.h"
+
 #include "../paint/PaintTestSupport.h"
 #include "../support/ProcessUsage.h"
 
@@ -24,32 +26,9 @@ using SkinUI::CVerticalLayoutUI;
 
 namespace {
 
-// A shown window whose root is a vertical layout; edits are added as 32-pixel rows.
-class RichEditTest : public ::testing::Test {
+// Edits added as 32-pixel rows, typed into and clicked.
+class RichEditTest : public RichEditRows {
 protected:
-    void SetUp() override
-    {
-        window.Show();
-        window.manager.AddNotifier(&recorder);
-        root = new CVerticalLayoutUI;
-        root->SetBkColor(0xFFFFFFFF);
-        window.manager.AttachDialog(root);
-        window.Settle();
-    }
-    void TearDown() override { window.manager.RemoveNotifier(&recorder); }
-
-    // Adds an edit built from an attribute list as a row of the given height, lays it out and paints.
-    CRichEditUI* AddEdit(LPCTSTR pstrAttributes, int cy = 32)
-    {
-        auto* pEdit = new CRichEditUI;
-        pEdit->ApplyAttributeList(pstrAttributes);
-        pEdit->SetFixedHeight(cy);
-        root->Add(pEdit);
-        window.manager.NeedUpdate();
-        window.manager.Invalidate();
-        window.Settle();
-        return pEdit;
-    }
     std::wstring Text(const CRichEditUI* pEdit) const { return pEdit->GetText().GetData(); }
     void Click(int x, int y)
     {
@@ -64,9 +43,6 @@ protected:
         (void)pEdit;
     }
 
-    CHostWindow window{300, 200};
-    CRecorder recorder;
-    CVerticalLayoutUI* root = nullptr;
 };
 
 TEST_F(RichEditTest, FolderFieldTextAreaIsPaddedAndCentredInItsRow)

@@ -1,6 +1,7 @@
 // Image decoding, descriptor parsing and image drawing, checked on 32-bit pixel buffers.
 #include "../support/MutationWatch.h"
 #include "../support/Mutator.h"
+#include "../support/PixelSurface.h"
 #include "../support/ProcessUsage.h"
 #include "base/Handles.h"
 #include "manager/PaintManagerUI.h"
@@ -94,36 +95,7 @@ DWORD PixelOf(const TImageInfo& info, int x, int y)
     return static_cast<const DWORD*>(dib.dsBm.bmBits)[y * info.nX + x];
 }
 
-// A cleared top-down 32-bit surface selected into a memory context.
-class CSurface {
-public:
-    CSurface(int cx, int cy, DWORD fill = 0) : m_cx(cx), m_dc(::CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        m_bitmap.Reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        m_bits = static_cast<DWORD*>(bits);
-        std::fill(m_bits, m_bits + cx * cy, fill);
-        m_old = ::SelectObject(m_dc.Get(), m_bitmap.Get());
-    }
-    ~CSurface() { ::SelectObject(m_dc.Get(), m_old); }
-    HDC DC() const { return m_dc.Get(); }
-    DWORD At(int x, int y) const
-    {
-        ::GdiFlush();
-        return m_bits[y * m_cx + x];
-    }
-    // The colour alone: copying (not blending) leaves the alpha byte to the platform.
-    DWORD Rgb(int x, int y) const { return At(x, y) & 0xFFFFFF; }
-
-private:
-    int m_cx;
-    CMemoryDCHandle m_dc;
-    CBitmapHandle m_bitmap;
-    DWORD* m_bits = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
+using TestSupport::CPixelSurface;
 
 const DWORD R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF;
 
@@ -568,7 +540,7 @@ TEST(DrawImage, NineSliceStretchHoleAndLargeCorners)
     const RECT src = {0, 0, 4, 4};
     const RECT corners = {1, 1, 1, 1};
     {
-        CSurface s(10, 10);
+        CPixelSurface s(10, 10);
         CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 10, 10}, src, corners, false);
         EXPECT_EQ(s.Rgb(0, 0), R & 0xFFFFFF);
         EXPECT_EQ(s.Rgb(9, 9), R & 0xFFFFFF);
@@ -577,14 +549,14 @@ TEST(DrawImage, NineSliceStretchHoleAndLargeCorners)
         EXPECT_EQ(s.Rgb(5, 5), B & 0xFFFFFF);
     }
     {
-        CSurface s(10, 10);
+        CPixelSurface s(10, 10);
         CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 10, 10}, src, corners, true, 255, true);
         EXPECT_EQ(s.At(5, 5), 0u);
         EXPECT_EQ(s.At(9, 0), R);
     }
     {
         // Corners 2 on a 3 x 3 destination: only the corners, overlapping, at full size.
-        CSurface s(4, 4);
+        CPixelSurface s(4, 4);
         CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 3, 3}, {0, 0, 4, 4}, src, {2, 2, 2, 2}, true);
         EXPECT_EQ(s.At(0, 0), R);
         EXPECT_EQ(s.At(1, 1), B);
@@ -593,7 +565,7 @@ TEST(DrawImage, NineSliceStretchHoleAndLargeCorners)
     }
     {
         // Only pieces meeting the paint rectangle are drawn.
-        CSurface s(10, 10);
+        CPixelSurface s(10, 10);
         CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 10, 10}, {0, 0, 1, 1}, src, corners, true);
         EXPECT_EQ(s.At(0, 0), R);
         EXPECT_EQ(s.At(9, 9), 0u);
@@ -604,14 +576,14 @@ TEST(DrawImage, SourceCutTilingAndFade)
 {
     const TImagePtr img = NineSliceImage();
     {
-        CSurface s(6, 6);
+        CPixelSurface s(6, 6);
         CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 6, 6}, {0, 0, 6, 6}, {0, 0, 1, 1}, {}, false);
         EXPECT_EQ(s.Rgb(0, 0), R & 0xFFFFFF);
         EXPECT_EQ(s.Rgb(5, 5), R & 0xFFFFFF);
     }
     const TImagePtr strip = Decode(Png(2, 1, {R, G}));
     {
-        CSurface s(5, 3);
+        CPixelSurface s(5, 3);
         CRenderEngine::DrawImage(s.DC(), strip->hBitmap, {0, 0, 5, 3}, {0, 0, 5, 3}, {0, 0, 2, 1}, {}, true, 255, false,
                                  true, true);
         const DWORD expected[] = {R, G, R, G, R};
@@ -621,12 +593,12 @@ TEST(DrawImage, SourceCutTilingAndFade)
         }
     }
     {
-        CSurface s(2, 1);
+        CPixelSurface s(2, 1);
         CRenderEngine::DrawImage(s.DC(), strip->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, false, 128);
         const DWORD px = s.At(0, 0);
         EXPECT_NEAR(static_cast<int>(px >> 24), 128, 1);
         EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 128, 1);
-        CSurface none(2, 1);
+        CPixelSurface none(2, 1);
         CRenderEngine::DrawImage(none.DC(), strip->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, false, 0);
         EXPECT_EQ(none.At(0, 0), 0u);
     }
@@ -635,7 +607,7 @@ TEST(DrawImage, SourceCutTilingAndFade)
 TEST(DrawImage, PremultipliedAlphaBlendsOverBackground)
 {
     const TImagePtr img = Decode(Png(2, 1, {0x80FF0000, 0x00000000}));
-    CSurface s(2, 1, W);
+    CPixelSurface s(2, 1, W);
     CRenderEngine::DrawImage(s.DC(), img->hBitmap, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, {}, img->bAlpha);
     const DWORD px = s.At(0, 0);
     EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 255, 1);
@@ -660,7 +632,7 @@ TEST(DrawImage, ManagerDrawsDescriptorsAndDecodesOnce)
     CPaintManagerUI::SetResourcePath(dir.c_str());
 
     CPaintManagerUI manager;
-    CSurface s(20, 20);
+    CPixelSurface s(20, 20);
     const LONG before = CImageLoader::GetDecodeCount();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
@@ -675,12 +647,12 @@ TEST(DrawImage, ManagerDrawsDescriptorsAndDecodesOnce)
 
 TEST(DrawColor, AlphaZeroDrawsNothingAndGradientBlendsAt127)
 {
-    CSurface s(4, 4);
+    CPixelSurface s(4, 4);
     CRenderEngine::DrawColor(s.DC(), {0, 0, 4, 4}, 0x00444444);
     EXPECT_EQ(s.At(1, 1), 0u);
     CRenderEngine::DrawColor(s.DC(), {0, 0, 4, 4}, 0xFF444444);
     EXPECT_EQ(s.At(1, 1), 0xFF444444u);
-    CSurface g(4, 4);
+    CPixelSurface g(4, 4);
     CRenderEngine::DrawGradient(g.DC(), {0, 0, 4, 4}, 0xFFFFFFFF, 0x00FFFFFF, true, 64);
     EXPECT_NEAR(static_cast<int>(g.At(1, 1) >> 24), 127, 1);
 }
@@ -723,7 +695,7 @@ TEST(ImageRelease, LoadingAndReleasingAHundredTimesLeavesNoGdiObjects)
         std::vector<HGDIOBJ> handles;
         {
             CPaintManagerUI manager;
-            CSurface s(20, 20);
+            CPixelSurface s(20, 20);
             ASSERT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
                                                        L"file='page.png' corner='1,1,1,1'"));
             ASSERT_TRUE(CRenderEngine::DrawImageString(s.DC(), &manager, {0, 0, 20, 20}, {0, 0, 20, 20},
@@ -777,7 +749,7 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
     const unsigned seed = mutation::BaseSeed(23);
     mutation::CMutationWatch watch("descriptor", seed);
     CPaintManagerUI manager;
-    CSurface s(24, 24);
+    CPixelSurface s(24, 24);
     int drawn = 0;
     for (int i = 0, n = mutation::InputCount(3000); i < n; ++i) {
         watch.Begin(i);

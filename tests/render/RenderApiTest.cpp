@@ -1,6 +1,7 @@
 // Snapshots of controls, colour adjustment of kept pixels, icons, animated GIF frames, GDI+ images, images
 // read from the current folder and icon-font glyphs in plain text, read back from 32-bit pixel buffers.
 #include "../paint/PaintTestSupport.h"
+#include "../support/PixelSurface.h"
 
 #include "base/Handles.h"
 #include "base/StdPtrArray.h"
@@ -114,40 +115,7 @@ private:
     const DWORD* m_pBits = nullptr;
 };
 
-// A top-down 32-bit surface selected into a memory context.
-class CSurface {
-public:
-    CSurface(int cx, int cy, DWORD fill) : m_cx(cx), m_cy(cy), m_dc(::CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        m_bitmap.Reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        m_bits = static_cast<DWORD*>(bits);
-        std::fill(m_bits, m_bits + cx * cy, fill);
-        m_old = ::SelectObject(m_dc.Get(), m_bitmap.Get());
-    }
-    ~CSurface() { ::SelectObject(m_dc.Get(), m_old); }
-    HDC DC() const { return m_dc.Get(); }
-    DWORD Rgb(int x, int y) const
-    {
-        ::GdiFlush();
-        return m_bits[y * m_cx + x] & 0xFFFFFF;
-    }
-    std::vector<DWORD> Pixels() const
-    {
-        ::GdiFlush();
-        return std::vector<DWORD>(m_bits, m_bits + m_cx * m_cy);
-    }
-
-private:
-    int m_cx;
-    int m_cy;
-    CMemoryDCHandle m_dc;
-    CBitmapHandle m_bitmap;
-    DWORD* m_bits = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
+using TestSupport::CPixelSurface;
 
 struct TImageFree {
     void operator()(TImageInfo* p) const { CRenderEngine::FreeImage(p, true); }
@@ -295,7 +263,7 @@ TEST(IconPlacement, DrawIconImageStringDrawsAtTheImagesOwnSize)
         {L"file='icon.png' dest='0,0,40,40' align='right'", L"center", {28, 28, 32, 32}},
     };
     for (const auto& t : cases) {
-        CSurface surface(60, 60, 0xFFFFFFFF);
+        CPixelSurface surface(60, 60, 0xFFFFFFFF);
         ASSERT_TRUE(CRenderEngine::DrawIconImageString(surface.DC(), &window.manager, rcItem, rcItem, t.pstrImage,
                                                        t.pstrAlign));
         for (int y = 0; y < 60; ++y) {
@@ -307,11 +275,11 @@ TEST(IconPlacement, DrawIconImageStringDrawsAtTheImagesOwnSize)
         }
     }
     // The plain form stretches the same image over the whole control.
-    CSurface stretched(60, 60, 0xFFFFFFFF);
+    CPixelSurface stretched(60, 60, 0xFFFFFFFF);
     ASSERT_TRUE(CRenderEngine::DrawImageString(stretched.DC(), &window.manager, rcItem, rcItem, L"icon.png"));
     EXPECT_EQ(stretched.Rgb(11, 11), 0xFF0000u);
 
-    CSurface surface(60, 60, 0xFFFFFFFF);
+    CPixelSurface surface(60, 60, 0xFFFFFFFF);
     EXPECT_FALSE(CRenderEngine::DrawIconImageString(surface.DC(), nullptr, rcItem, rcItem, L"icon.png", L"center"));
     EXPECT_FALSE(CRenderEngine::DrawIconImageString(nullptr, &window.manager, rcItem, rcItem, L"icon.png", L"left"));
     EXPECT_FALSE(
@@ -448,7 +416,7 @@ TEST(IconFontText, AGlyphReferenceDrawsThatOneCodeUnit)
         {L"&#x45;FGH", L"E", "nor text after it"},
     };
     auto draw = [&](LPCTSTR pstrText) {
-        CSurface surface(120, 40, 0xFFFFFFFF);
+        CPixelSurface surface(120, 40, 0xFFFFFFFF);
         RECT rc = {0, 0, 120, 40};
         CRenderEngine::DrawTextW(surface.DC(), &window.manager, rc, pstrText, 0xFF000000, -1, DT_SINGLELINE | DT_LEFT);
         return surface.Pixels();
