@@ -2,7 +2,6 @@
 
 #include "PackageDownload.h"
 #include "SetupRunner.h"
-#include "StartupProbe.h"
 
 #include <chrono>
 
@@ -18,10 +17,7 @@ void CInstallSession::QueryAddresses()
 
 void CInstallSession::StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession)
 {
-    std::thread([pSession] {
-        pSession->QueryAddresses();
-        StartupProbe::Mark("addresses");
-    }).detach();
+    std::thread([pSession] { pSession->QueryAddresses(); }).detach();
 }
 
 const CUrlBuffer& CInstallSession::OnlineUrl() const

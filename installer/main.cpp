@@ -2,7 +2,6 @@
 #include "App.h"
 #include "InstallerLanguage.h"
 #include "QuietInstall.h"
-#include "StartupProbe.h"
 
 #include "window/UIFrameWnd.h"
 
@@ -14,7 +13,6 @@ CApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
-    StartupProbe::Mark("entry");
     // Libraries loaded from here on (by this program or by the system's own) come only from the system
     // folder, never from the download folder the installer may have been started from.
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -24,7 +22,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);
     if (!theApp.InitInstance(hInstance)) return 0;
-    StartupProbe::Mark("window");
     InstallerLanguage::Select(::GetSystemDefaultLangID(), true);
     if (SkinUI::CUIFrameWnd* pMainWnd = theApp.GetMainWnd()) InstallerLanguage::Reload(*pMainWnd->GetManager());
     theApp.Run();
