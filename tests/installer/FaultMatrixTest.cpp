@@ -106,14 +106,19 @@ public:
         const std::wstring strFolder = RunFolderNamedIn(Log());
         return strFolder.empty() ? strFolder : strFolder + L"\\vexmora_online.exe";
     }
-    // Clicks the install button until the progress page shows (a click may come before the window
-    // takes input).
+    // Clicks the install button until the home page has gone (a click may come before the window takes
+    // input). A fast failure may pass the progress page between two looks, and the failure page's retry
+    // button sits where the install button was: once the home page has gone, it is never clicked again.
     bool ClickInstall() const
     {
         const POINT pt = CSkinLayout(L"MainFrame.xml").Centre(L"btn_Install", L"page_home");
+        const auto bLeftHome = [&] {
+            const std::string strPage = PageOnScreen();
+            return !strPage.empty() && strPage != "page_home";
+        };
         for (int nTry = 0; nTry < 3; ++nTry) {
             ClickAt(m_hWnd, pt);
-            if (PollUntil([&] { return PageOnScreen() == "page_install"; }, 5000)) return true;
+            if (PollUntil(bLeftHome, 5000)) return true;
         }
         return false;
     }
