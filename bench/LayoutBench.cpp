@@ -115,13 +115,17 @@ void Compare(BoxAxis axis, bool bShuffled)
         smallTimes.push_back(TimePerChild(small, kLarge / kSmall, kSmall));
         largeTimes.push_back(TimePerChild(large, 1, kLarge));
     }
-    const BenchSupport::TSpread s = BenchSupport::Spread(smallTimes);
-    const BenchSupport::TSpread l = BenchSupport::Spread(largeTimes);
+    const BenchSupport::TStats s = BenchSupport::Stats(smallTimes);
+    const BenchSupport::TStats l = BenchSupport::Stats(largeTimes);
     const double dRatio = l.dMedian / s.dMedian;
     std::printf("%-10s %-9s %9d %10.1f %10.1f %10.1f\n", pName, pOrder, kSmall, s.dMedian, s.dMin, s.dMax);
     std::printf("%-10s %-9s %9d %10.1f %10.1f %10.1f\n", pName, pOrder, kLarge, l.dMedian, l.dMin, l.dMax);
     std::printf("%-10s %-9s ratio %.2f (goal <= %.1f: %s)\n\n", pName, pOrder, dRatio, kGoal,
                 dRatio <= kGoal ? "met" : "missed");
+    char szWhat[128];
+    std::snprintf(szWhat, sizeof(szWhat), "%s layout pass (%s), cost per child at %d vs %d children", pName,
+                  pOrder, kLarge, kSmall);
+    BenchSupport::PrintFigure(szWhat, l, s, "ns", false, "<=", kGoal);
 }
 
 }  // namespace

@@ -124,21 +124,24 @@ void TimeRepaints(bool bLayered)
     ::UpdateWindow(hWnd);
     Pump();
 
-    const double full = TimeEach(200, [&] {
+    const std::vector<double> full = TimeRuns(200, [&] {
         manager.Invalidate();
         ::UpdateWindow(hWnd);
     });
-    const double small = TimeEach(200, [&] {
+    const std::vector<double> small = TimeRuns(200, [&] {
         pButton->Invalidate();
         ::UpdateWindow(hWnd);
     });
     const char* pKind = bLayered ? "layered" : "normal";
-    std::printf("%-8s %-42s %10.1f us\n", pKind, "full repaint", full);
-    std::printf("%-8s %-42s %10.1f us\n", pKind, "repaint of one invalidated 14 x 14 button", small);
-    std::printf("%-8s %-42s %10.1f\n", pKind, "ratio full / small", full / small);
+    std::printf("%-8s %-42s %s\n", pKind, "full repaint", Describe(Stats(full), "us").c_str());
+    std::printf("%-8s %-42s %s\n", pKind, "repaint of one invalidated 14 x 14 button",
+                Describe(Stats(small), "us").c_str());
+    PrintFigure(bLayered ? "layered window: full repaint / repaint of one 14 x 14 button"
+                         : "normal window: full repaint / repaint of one 14 x 14 button",
+                Stats(full), Stats(small), "us", false, ">=", 20);
     if (bLayered) {
         const double roundTrip = TimeNotifyRoundTrip(manager, pButton, 2000);
-        std::printf("%-8s %-42s %10.1f us\n", "", "queued notification round trip", roundTrip);
+        std::printf("%-8s %-42s %.3g us (median)\n", "", "queued notification round trip", roundTrip);
     }
     g_pManager = nullptr;
     ::DestroyWindow(hWnd);
@@ -153,10 +156,11 @@ int main()
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VexmoraPaintBench";
     ::RegisterClassW(&wc);
-    std::printf("paint manager, %d x %d window (medians of 200 repaints, 2000 round trips)\n", kWidth, kHeight);
+    std::printf("paint manager, %d x %d window (200 repaints each, median (min ... max); 2000 round trips)\n",
+                kWidth, kHeight);
     TimeRepaints(true);
-    // The same tree in a normal window: a layered window is always presented whole by
-    // UpdateLayeredWindow, whatever part of it was painted.
+    // The same tree in a normal window, which copies the painted area to the screen where a layered one
+    // hands the compositor its buffer with the area as the dirty rectangle.
     TimeRepaints(false);
     return 0;
 }

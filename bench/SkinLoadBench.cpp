@@ -1,6 +1,7 @@
 // Times building a skin of 400 controls (fonts, a default list, a style and an include) from a ZIP
 // archive held in memory, as the installer reads its skin package: each run reads and inflates the
-// document, parses it and builds the tree. Prints the median of 200 runs.
+// document, parses it and builds the tree; deleting the tree is not timed. Prints the median, minimum and
+// maximum of 200 runs.
 #include "BenchSupport.h"
 
 #include "builder/DialogBuilder.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,19 +122,26 @@ int main()
     SkinUI::CPaintManagerUI::SetResourceZip(&archive[0], static_cast<unsigned>(archive.size()));
     SkinUI::CPaintManagerUI manager;
     int nControls = 0;
-    const double dMedian = BenchSupport::TimeEach(kRuns, [&] {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
         SkinUI::CDialogBuilder builder;
+        LARGE_INTEGER start = {};
+        LARGE_INTEGER end = {};
+        ::QueryPerformanceCounter(&start);
         SkinUI::CControlUI* const pRoot = builder.Create(L"Bench.xml", nullptr, nullptr, &manager);
-        if (pRoot == nullptr) return;
+        ::QueryPerformanceCounter(&end);
+        if (pRoot == nullptr) break;
+        times.push_back(BenchSupport::Microseconds(start, end));
+        // Counting and deleting the tree are not part of the load.
         nControls = CountControls(pRoot);
         delete pRoot;
-    });
-    if (nControls == 0) {
+    }
+    if (times.size() != kRuns) {
         std::printf("skin did not build\n");
         return 1;
     }
-    std::printf("skin load from an in-memory ZIP: %d controls, median %.0f us over %d runs\n", nControls, dMedian,
-                kRuns);
+    std::printf("skin load from an in-memory ZIP (read, inflate, parse, build): %d controls, %s over %d runs\n",
+                nControls, BenchSupport::Describe(BenchSupport::Stats(times), "us").c_str(), kRuns);
     SkinUI::CPaintManagerUI::Term();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "PackageDownload.h"
 #include "SetupRunner.h"
+#include "StartupProbe.h"
 
 #include <chrono>
 
@@ -17,7 +18,10 @@ void CInstallSession::QueryAddresses()
 
 void CInstallSession::StartAddressQuery(const std::shared_ptr<CInstallSession>& pSession)
 {
-    std::thread([pSession] { pSession->QueryAddresses(); }).detach();
+    std::thread([pSession] {
+        pSession->QueryAddresses();
+        StartupProbe::Mark("addresses");
+    }).detach();
 }
 
 const CUrlBuffer& CInstallSession::OnlineUrl() const

@@ -3,6 +3,7 @@
 #include "InstallWorker.h"
 #include "MsgWnd.h"
 #include "SetupRunner.h"
+#include "StartupProbe.h"
 #include "TextConvert.h"
 #include "UnelevatedShell.h"
 #include "UsageReport.h"
@@ -69,6 +70,16 @@ void CMainFrame::InitWindow()
     SetProgress(0);
     SetInstallState(INSTALL_STATE_START);
     StartReportThread();
+}
+
+LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lRes = CInstallerWindow::HandleMessage(uMsg, wParam, lParam);
+    if (uMsg == WM_PAINT && !m_bFirstPaintDone) {
+        m_bFirstPaintDone = true;
+        StartupProbe::Mark("first-paint");
+    }
+    return lRes;
 }
 
 void CMainFrame::Notify(TNotifyUI& msg)

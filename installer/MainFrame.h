@@ -32,6 +32,8 @@ protected:
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
+    // Marks the first paint for the start-up benchmark.
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void SetProgress(int nPercent);
@@ -53,4 +55,5 @@ private:
     void OpenOfflinePackage();
 
     InstallSessionPtr m_pSession;
+    bool m_bFirstPaintDone = false;
 };

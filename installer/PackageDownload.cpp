@@ -111,7 +111,7 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
     // An address cut to fit would fetch something else: refuse it instead.
     char szUrl[kUrlBytes];
     if (!WideToUtf8(szUrl, pszUrl, sizeof(szUrl))) return false;
-    if (!m_hash.Start()) {
+    if (!CSha256().Start()) {
         Log("download: the system offers no SHA-256");
         return false;
     }
@@ -170,14 +170,9 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
 
 bool CPackageDownload::HoldCompleteFile()
 {
-    // Only a successful flush has put every byte on the disk.
-    if (!::FlushFileBuffers(m_hWrite.Get())) {
-        m_bWriteFailed = true;
-        FailedWith(::GetLastError());
-        Log("download: flushing the file failed (error %lu)", m_dwError);
-        return false;
-    }
-    // No open that refuses writers can exist next to the writing one, so it goes first.
+    // Every byte is in the file (Verify waited for the writer). It is not flushed to the disk: the setup
+    // program and the signature check read it through the system's cache, and a run lost to a crash is
+    // started again anyway. No open that refuses writers can exist next to the writing one, so it goes first.
     m_hWrite.Reset();
     SkinUI::CFileHandle hNoWrite(::ReOpenFile(m_hNoDelete.Get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!hNoWrite) {
@@ -198,6 +193,8 @@ void CPackageDownload::DeleteFailedFile()
     const bool bDeleted = ::SetFileInformationByHandle(m_hNoDelete.Get(), FileDispositionInfo, &disposition,
                                                        sizeof(disposition)) != FALSE;
     const DWORD dwError = ::GetLastError();
+    // The writer lets go of the handle before it is closed.
+    m_writer.Drain();
     m_hWrite.Reset();
     m_hNoDelete.Reset();
     if (bDeleted) {
@@ -219,6 +216,12 @@ bool CPackageDownload::TransferWithRetries(const char* pszUrl)
     for (int nAttempt = 1;; ++nAttempt) {
         const curl_off_t nHadBefore = m_nHave;
         if (Transfer(pszUrl)) return true;
+        // A resumption starts where the file ends, and a failed write ends the download.
+        if (!m_writer.Drain() && !m_bWriteFailed) {
+            m_bWriteFailed = true;
+            Log("download: writing the file failed at %" PRId64 " bytes (error %lu)", static_cast<int64_t>(m_nHave),
+                m_writer.GetError());
+        }
         if (nAttempt >= kMaxAttempts || !ShouldRetry(nHadBefore)) return false;
         if (!PauseBeforeAttempt(nAttempt)) return false;
     }
@@ -359,12 +362,10 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
         Log("download: the server sends more than the %" PRId64 " bytes it announced", static_cast<int64_t>(m_nTotal));
         return 0;
     }
-    DWORD dwWritten = 0;
-    if (!::WriteFile(m_hWrite.Get(), pData, static_cast<DWORD>(nBytes), &dwWritten, nullptr) || dwWritten != nBytes ||
-        !m_hash.Update(pData, nBytes)) {
+    if (!m_writer.Write(pData, nBytes)) {
         m_bWriteFailed = true;
-        FailedWith(::GetLastError());
-        Log("download: writing the file failed at %" PRId64 " bytes", static_cast<int64_t>(m_nHave));
+        FailedWith(m_writer.GetError());
+        Log("download: writing the file failed at %" PRId64 " bytes (error %lu)", static_cast<int64_t>(m_nHave), m_dwError);
         return 0;
     }
     m_nHave += static_cast<curl_off_t>(nBytes);
@@ -438,10 +439,12 @@ std::string CPackageDownload::AnswerHeader(const char* pszName) const
 bool CPackageDownload::StartOver()
 {
     m_nBase = m_nHave = 0;
-    // The bytes kept so far are dropped from the file and from the digest alike.
+    // The bytes kept so far are dropped from the file and from the digest alike; nothing still queued may
+    // land in the file after it was cut.
+    m_writer.Drain();
     const LARGE_INTEGER zero = {};
     const bool bOk = ::SetFilePointerEx(m_hWrite.Get(), zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(m_hWrite.Get()) &&
-                     m_hash.Start();
+                     m_writer.Start(m_hWrite.Get());
     if (!bOk) {
         m_bWriteFailed = true;
         FailedWith(::GetLastError());
@@ -452,8 +455,9 @@ bool CPackageDownload::StartOver()
 
 bool CPackageDownload::Verify()
 {
-    if (!m_hash.Finish(m_digest)) {
+    if (!m_writer.Finish(m_digest)) {
         m_bWriteFailed = true;
+        Log("download: writing the file failed (error %lu)", m_writer.GetError());
         return false;
     }
     Log("download: %" PRId64 " bytes in %d attempt(s), sha256 %s", static_cast<int64_t>(m_nHave), m_nAttempts,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ServiceConfig.h"
-#include "Sha256.h"
+#include "HashingWriter.h"
 #include "StepError.h"
 
 #include "base/Handles.h"
@@ -57,7 +57,7 @@ private:
 // fails on a transfer error, on an HTTP status of 400 or more, on a body shorter than its announced
 // length, when it stays below the low-speed limit for the low-speed time, and when it is cancelled; a
 // failed download deletes its file through its own handle, so nothing is left behind. A complete file
-// is flushed to the disk and stays held until TakeHeldFile hands it over (or the next Download or the
+// stays held until TakeHeldFile hands it over (or the next Download or the
 // destructor lets it go); the transfer handle is released on return either way.
 // A connection that breaks after data arrived is tried again after a pause of limits.nRetryPauseMs that
 // doubles each time, for at most kMaxAttempts requests in all. The retry resumes from the bytes kept
@@ -67,9 +67,10 @@ private:
 // start at the asked offset or announces another total length is dropped and the next request starts
 // again from zero; without a validator or a length, so does every retry. A server that splices despite
 // If-Range, sending a part of another version of equal length, cannot be caught here: only the payload
-// check of the whole file can. The data is hashed (SHA-256) as it is written, so a payload check costs no
-// second pass and the digest is the one of the file handed over; with a check, a file of another size
-// or digest fails the download (VerificationFailed).
+// check of the whole file can. The data is written and hashed (SHA-256) on a thread beside the
+// receiving one (CHashingWriter), so neither the disk nor the digest holds up the transfer and a payload
+// check costs no second pass; the digest is the one of the bytes written, the file handed over. With a
+// check, a file of another size or digest fails the download (VerificationFailed).
 class CPackageDownload {
 public:
     static constexpr int kMaxAttempts = 3;
@@ -125,7 +126,7 @@ private:
     void CallbackFailed();
     // Creates the file new and opens it for writing; false (logged) when anything is at the name.
     bool CreateNewFile(LPCWSTR pszTargetFile);
-    // Flushes and closes the writing open and holds the file for reading; false when that fails.
+    // Closes the writing open and holds the file for reading; false when that fails.
     bool HoldCompleteFile();
     // Deletes the file through the open made with it.
     void DeleteFailedFile();
@@ -163,11 +164,11 @@ private:
     SkinUI::CFileHandle m_hWrite;     // the only writer while the transfer runs
     CHeldFile m_heldFile;             // the complete file until it is taken
     CURL* m_hCurl = nullptr;          // the running attempt's handle
-    CSha256 m_hash;
+    CHashingWriter m_writer;  // the file's writes and digest, beside the receiving thread
     TSha256Digest m_digest = {};
     std::string m_strValidator;   // of the whole-file answer the bytes kept came from; empty: none
     curl_off_t m_nTotal = -1;     // that answer's length, -1 when it announced none
-    curl_off_t m_nHave = 0;       // bytes written and hashed
+    curl_off_t m_nHave = 0;       // bytes handed to m_writer
     curl_off_t m_nBase = 0;       // where the running attempt started in the file
     bool m_bAnswerSeen = false;   // the running attempt's first data has been checked
     bool m_bPartDropped = false;  // the running attempt's part did not continue the file

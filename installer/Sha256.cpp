@@ -1,5 +1,6 @@
 #include "Sha256.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -16,7 +17,13 @@ int HexValue(char ch)
 
 bool CSha256::Start()
 {
+    static const bool s_bOnProcessor = CSha256Ni::IsSupported();
     m_hHash.Reset();
+    m_bOnProcessor = s_bOnProcessor;
+    if (m_bOnProcessor) {
+        m_onProcessor.Start();
+        return true;
+    }
     if (!m_hAlgorithm &&
         !BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(m_hAlgorithm.Put(), BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
         return false;
@@ -26,6 +33,10 @@ bool CSha256::Start()
 
 bool CSha256::Update(const void* pData, size_t nBytes)
 {
+    if (m_bOnProcessor) {
+        m_onProcessor.Update(pData, nBytes);
+        return true;
+    }
     if (!m_hHash) return false;
     auto* pBytes = static_cast<PUCHAR>(const_cast<void*>(pData));
     // The call takes at most a ULONG of bytes at a time.
@@ -40,6 +51,13 @@ bool CSha256::Update(const void* pData, size_t nBytes)
 
 bool CSha256::Finish(TSha256Digest& digest)
 {
+    if (m_bOnProcessor) {
+        unsigned char bytes[CSha256Ni::kDigestBytes];
+        m_onProcessor.Finish(bytes);
+        std::copy(bytes, bytes + sizeof(bytes), digest.begin());
+        m_bOnProcessor = false;
+        return true;
+    }
     if (!m_hHash) return false;
     const bool bOk =
         BCRYPT_SUCCESS(::BCryptFinishHash(m_hHash.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0));

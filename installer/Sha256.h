@@ -1,5 +1,8 @@
-// SHA-256 through the system's cryptography (CNG), fed piece by piece as data arrives.
+// SHA-256, fed piece by piece as data arrives: on the processor's SHA extensions where it has them,
+// otherwise through the system's cryptography (CNG).
 #pragma once
+
+#include "Sha256Ni.h"
 
 #include "base/Handles.h"
 
@@ -27,6 +30,10 @@ public:
     static std::string ToHex(const TSha256Digest& digest);
 
 private:
+    // The system's implementation is several times slower where it does not use the SHA extensions
+    // (Wine's), which a download of hundreds of megabytes would feel.
+    bool m_bOnProcessor = false;
+    CSha256Ni m_onProcessor;
     SkinUI::CBCryptAlgorithm m_hAlgorithm;
     SkinUI::CBCryptHash m_hHash;
 };

@@ -2,6 +2,7 @@
 #include "App.h"
 #include "InstallerLanguage.h"
 #include "QuietInstall.h"
+#include "StartupProbe.h"
 
 #include "window/UIFrameWnd.h"
 
@@ -13,6 +14,7 @@ CApp theApp;
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
+    StartupProbe::Mark("entry");
     // Libraries loaded from here on (by this program or by the system's own) come only from the system
     // folder, never from the download folder the installer may have been started from.
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -22,6 +24,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     theApp.SetResType_ZipResource(AppConfig::kSkinFolder, AppConfig::kSkinZipPassword, AppConfig::kSkinResourceId,
                                   AppConfig::kSkinResourceType);
     if (!theApp.InitInstance(hInstance)) return 0;
+    StartupProbe::Mark("window");
     InstallerLanguage::Select(::GetSystemDefaultLangID(), true);
     if (SkinUI::CUIFrameWnd* pMainWnd = theApp.GetMainWnd()) InstallerLanguage::Reload(*pMainWnd->GetManager());
     theApp.Run();

@@ -1,12 +1,16 @@
 // Download benchmark: the same generated file from the stand-in service through the installer's
-// download step and through a bare libcurl loop writing to a file, in changing order for a few rounds.
-// Prints both throughputs (best round), their ratio (goal: at least 0.95) and how many progress updates
-// reached the UI per second (goal: at most 60). The bare loop runs twice a round: with libcurl's
-// defaults, the baseline of the goal, and with the step's receive buffer, which shows what the step's
-// own work costs. Started by tools/standin/with_standin.py.
+// download step and through a bare libcurl loop writing to a file with the step's receive buffer, in
+// changing order for a number of rounds. Prints each round, the median throughput of both with minimum
+// and maximum, their ratio (goal: at least 0.95) and how many progress updates reached the UI per second
+// (goal: at most 60). What the step adds to the bare loop is then timed piece by piece on its own: the
+// SHA-256 of the same number of bytes, writing them through the step's file handle, flushing the file,
+// and the proxy look-up. Started by tools/standin/with_standin.py.
 //   bench_download [--bytes=N] [--rounds=N]
 #include "PackageDownload.h"
 #include "StandinPeer.h"
+#include "SystemProxy.h"
+
+#include "../BenchSupport.h"
 
 #include "base/Handles.h"
 
@@ -22,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long long kDefaultBytes = 200ull * 1024 * 1024;
-constexpr int kDefaultRounds = 3;
+constexpr int kDefaultRounds = 5;
+constexpr size_t kPieceBytes = CPackageDownload::kReceiveBufferBytes;
 
 struct TRun {
     bool bOk = false;
@@ -103,21 +108,6 @@ std::string Describe(const TRun& run, unsigned long long nBytes)
     return szText;
 }
 
-// The fastest successful run of one kind.
-struct TBest {
-    double dRate = 0;
-    double dSeconds = 0;
-    // True when the run is the new best.
-    bool Take(const TRun& run, unsigned long long nBytes)
-    {
-        const double dRunRate = MebibytesPerSecond(nBytes, run.dSeconds);
-        if (!run.bOk || dRunRate <= dRate) return false;
-        dRate = dRunRate;
-        dSeconds = run.dSeconds;
-        return true;
-    }
-};
-
 unsigned long long NumberArgument(int argc, char** argv, const char* pszName, unsigned long long nDefault)
 {
     const size_t nLength = std::strlen(pszName);
@@ -134,6 +124,53 @@ std::wstring TempFile(const wchar_t* pszName)
     return std::wstring(szFolder) + pszName + std::to_wstring(::GetCurrentProcessId()) + L".bin";
 }
 
+// Milliseconds each piece of the step's own work takes for nBytes, done alone.
+struct TCosts {
+    double dHashMs = 0;
+    double dWriteMs = 0;
+    double dFlushMs = 0;
+    double dProxyMs = 0;
+};
+
+double MillisecondsSince(Clock::time_point tStart)
+{
+    return SecondsSince(tStart) * 1000.0;
+}
+
+TCosts TimeStepCosts(unsigned long long nBytes, const std::wstring& strTarget, const std::wstring& strUrl)
+{
+    TCosts costs;
+    std::vector<char> piece(kPieceBytes);
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>(i * 131 + 7);
+    CSha256 hash;
+    Clock::time_point tStart = Clock::now();
+    bool bHashed = hash.Start();
+    for (unsigned long long n = 0; bHashed && n < nBytes; n += kPieceBytes)
+        bHashed = hash.Update(piece.data(), static_cast<size_t>(std::min<unsigned long long>(kPieceBytes, nBytes - n)));
+    TSha256Digest digest = {};
+    if (!bHashed || !hash.Finish(digest)) std::fprintf(stderr, "hashing failed; the hash cost is not measured\n");
+    costs.dHashMs = MillisecondsSince(tStart);
+
+    ::DeleteFileW(strTarget.c_str());
+    const SkinUI::CFileHandle file(::CreateFileW(strTarget.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    tStart = Clock::now();
+    for (unsigned long long n = 0; file && n < nBytes; n += kPieceBytes) {
+        DWORD dwWritten = 0;
+        ::WriteFile(file.Get(), piece.data(), static_cast<DWORD>(std::min<unsigned long long>(kPieceBytes, nBytes - n)),
+                    &dwWritten, nullptr);
+    }
+    costs.dWriteMs = MillisecondsSince(tStart);
+    tStart = Clock::now();
+    if (file) ::FlushFileBuffers(file.Get());
+    costs.dFlushMs = MillisecondsSince(tStart);
+
+    tStart = Clock::now();
+    CSystemProxy::ForUrl(strUrl.c_str());
+    costs.dProxyMs = MillisecondsSince(tStart);
+    return costs;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -152,10 +189,11 @@ int main(int argc, char** argv)
     const std::wstring strTarget = TempFile(L"vexmora-bench-");
     std::printf("download benchmark: %llu bytes from the stand-in, %d rounds\n", nBytes, nRounds);
 
-    TBest bare;
-    TBest sameBuffer;
-    TBest step;
-    CCountingProgress bestProgress;
+    std::vector<double> aSameBuffer;
+    std::vector<double> aDefaultBuffer;
+    std::vector<double> aStep;
+    std::vector<double> aUpdatesPerSecond;
+    std::vector<double> aMaxInOneSecond;
     bool bAllOk = true;
     for (int nRound = 1; nRound <= nRounds; ++nRound) {
         CCountingProgress progress;
@@ -179,21 +217,33 @@ int main(int argc, char** argv)
         std::printf("round %d: bare libcurl %s, bare with %ld KiB buffer %s, installer step %s, %zu progress updates\n",
                     nRound, Describe(runs[0], nBytes).c_str(), CPackageDownload::kReceiveBufferBytes / 1024,
                     Describe(runs[1], nBytes).c_str(), Describe(runs[2], nBytes).c_str(), progress.Count());
-        bare.Take(runs[0], nBytes);
-        sameBuffer.Take(runs[1], nBytes);
-        if (step.Take(runs[2], nBytes)) bestProgress = progress;
+        aDefaultBuffer.push_back(MebibytesPerSecond(nBytes, runs[0].dSeconds));
+        aSameBuffer.push_back(MebibytesPerSecond(nBytes, runs[1].dSeconds));
+        aStep.push_back(MebibytesPerSecond(nBytes, runs[2].dSeconds));
+        aUpdatesPerSecond.push_back(runs[2].dSeconds > 0 ? progress.Count() / runs[2].dSeconds : 0);
+        aMaxInOneSecond.push_back(static_cast<double>(progress.MaxInOneSecond()));
     }
+    const TCosts costs = TimeStepCosts(nBytes, strTarget, strUrl);
     ::DeleteFileW(strTarget.c_str());
 
-    std::printf("best: bare libcurl %.1f MiB/s, installer step %.1f MiB/s, ratio %.3f (goal: at least 0.95)\n",
-                bare.dRate, step.dRate, bare.dRate > 0 ? step.dRate / bare.dRate : 0);
-    std::printf("same receive buffer: bare libcurl %.1f MiB/s, installer step %.1f MiB/s, ratio %.3f\n",
-                sameBuffer.dRate, step.dRate, sameBuffer.dRate > 0 ? step.dRate / sameBuffer.dRate : 0);
-    std::printf(
-        "progress updates reaching the UI: %zu in %.2f s, %.1f per second on average, at most %zu in any "
-        "one second (goal: at most 60)\n",
-        bestProgress.Count(), step.dSeconds, step.dSeconds > 0 ? bestProgress.Count() / step.dSeconds : 0,
-        bestProgress.MaxInOneSecond());
+    using BenchSupport::Stats;
+    const auto row = [](const char* pszWhat, const std::vector<double>& values, const char* pszUnit) {
+        std::printf("  %-46s %s\n", pszWhat, BenchSupport::Describe(Stats(values), pszUnit).c_str());
+    };
+    std::printf("median (min ... max) of %d rounds:\n", nRounds);
+    row("bare libcurl, default receive buffer", aDefaultBuffer, "MiB/s");
+    row("bare libcurl, the step's receive buffer", aSameBuffer, "MiB/s");
+    row("installer step", aStep, "MiB/s");
+    row("progress updates reaching the UI per second", aUpdatesPerSecond, "");
+    row("most progress updates in any one second", aMaxInOneSecond, "(goal: at most 60)");
+    std::printf("the step's own work for %llu bytes, each piece alone:\n", nBytes);
+    std::printf("  %-46s %.0f ms (%.0f MiB/s)\n", "SHA-256", costs.dHashMs,
+                MebibytesPerSecond(nBytes, costs.dHashMs / 1000.0));
+    std::printf("  %-46s %.0f ms\n", "WriteFile in receive-buffer pieces", costs.dWriteMs);
+    std::printf("  %-46s %.0f ms\n", "FlushFileBuffers (the step does not flush)", costs.dFlushMs);
+    std::printf("  %-46s %.1f ms\n", "proxy look-up", costs.dProxyMs);
+    BenchSupport::PrintFigure("download throughput: installer step / bare libcurl loop, same 256 KiB buffer",
+                              Stats(aStep), Stats(aSameBuffer), "MiB/s", false, ">=", 0.95);
     curl_global_cleanup();
     return bAllOk ? 0 : 1;
 }

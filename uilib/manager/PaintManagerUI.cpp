@@ -5,6 +5,7 @@
 
 #include "control/AccessibleHostUI.h"
 #include "control/ControlUI.h"
+#include "manager/LayeredPresenter.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/LangManagerUI.h"
@@ -815,7 +816,8 @@ void CPaintManagerUI::OnPaint()
         ::RestoreDC(m_hDcOffscreen.Get(), iSaveDC);
         if (m_bLayered) {
             FinishLayeredAlpha(rcPaint, rcClient);
-            PresentLayered(rcClient);
+            CLayeredPresenter::Present(m_hWndPaint, m_dcPaint.Get(), m_hDcOffscreen.Get(), m_szOffscreen, rcPaint,
+                                       m_nOpacity);
         } else {
             ::BitBlt(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
                      rcPaint.bottom - rcPaint.top, m_hDcOffscreen.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
@@ -1027,18 +1029,6 @@ void CPaintManagerUI::UpdateLayeredBackground(const RECT& rcClient)
     CRenderClip::GenerateClip(m_hDcBackground.Get(), rcLayered, clip);
     CRenderEngine::DrawImageString(m_hDcBackground.Get(), this, rcLayered, rcLayered, m_sLayeredImage);
     ::GdiFlush();
-}
-
-void CPaintManagerUI::PresentLayered(const RECT& rcClient)
-{
-    RECT rcWnd = {};
-    ::GetWindowRect(m_hWndPaint, &rcWnd);
-    POINT ptPos = {rcWnd.left, rcWnd.top};
-    SIZE szWindow = {rcClient.right - rcClient.left, rcClient.bottom - rcClient.top};
-    POINT ptSrc = {0, 0};
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, m_nOpacity, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWndPaint, m_dcPaint.Get(), &ptPos, &szWindow, m_hDcOffscreen.Get(), &ptSrc, 0, &blend,
-                          ULW_ALPHA);
 }
 
 void CPaintManagerUI::OnPrintClient(HDC hDC, LPARAM lParam)

@@ -509,7 +509,6 @@ private:
     void FinishLayeredAlpha(const RECT& rcPaint, const RECT& rcClient);
     // Draws the layered image into the background surface when it is missing or outdated.
     void UpdateLayeredBackground(const RECT& rcClient);
-    void PresentLayered(const RECT& rcClient);
     void OnPrintClient(HDC hDC, LPARAM lParam);
     // Dots the edge of the focused control inside rcPaint, unless it has a focused look of its own.
     void PaintFocusMark(const RECT& rcPaint);

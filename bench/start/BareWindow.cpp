@@ -1,0 +1,73 @@
+// The floor of the start benchmark: a program that links nothing of the installer, opens a layered
+// 650 x 416 window and shows one ready bitmap. It reports like the installer does when
+// VEXMORA_START_PROBE is set (one line "first-paint <milliseconds since the process was created>" on its
+// standard output) and then waits to be ended, so the benchmark can read its memory.
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kWidth = 650;
+constexpr int kHeight = 416;
+
+ULONGLONG Ticks(const FILETIME& ft)
+{
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+void Mark(const char* pszCheckpoint)
+{
+    FILETIME ftCreation = {}, ftExit = {}, ftKernel = {}, ftUser = {}, ftNow = {};
+    ::GetProcessTimes(::GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser);
+    ::GetSystemTimePreciseAsFileTime(&ftNow);
+    char szLine[96];
+    const int nLength = std::snprintf(szLine, sizeof(szLine), "%s %.2f\n", pszCheckpoint,
+                                      static_cast<double>(Ticks(ftNow) - Ticks(ftCreation)) / 10000.0);
+    DWORD dwWritten = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), szLine, static_cast<DWORD>(nLength), &dwWritten, nullptr);
+}
+
+// Shows a premultiplied picture in the layered window; false when the system refused.
+bool ShowPicture(HWND hWnd)
+{
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pBits = nullptr;
+    const HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    if (hBitmap == nullptr) return false;
+    auto* pPixels = static_cast<DWORD*>(pBits);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        pPixels[i] = 0xFF3060C0u;
+    const HDC hdcMem = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ hOld = ::SelectObject(hdcMem, hBitmap);
+    POINT ptSrc = {0, 0};
+    SIZE size = {kWidth, kHeight};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const bool bShown = ::UpdateLayeredWindow(hWnd, nullptr, nullptr, &size, hdcMem, &ptSrc, 0, &blend, ULW_ALPHA) != 0;
+    ::SelectObject(hdcMem, hOld);
+    ::DeleteDC(hdcMem);
+    ::DeleteObject(hBitmap);
+    return bShown;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
+{
+    Mark("entry");
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = hInstance;
+    wc.lpszClassName = L"VexmoraBareWindow";
+    ::RegisterClassW(&wc);
+    const HWND hWnd = ::CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, L"bare", WS_POPUP, 0, 0, kWidth, kHeight,
+                                        nullptr, nullptr, hInstance, nullptr);
+    if (hWnd == nullptr || !ShowPicture(hWnd)) return 1;
+    ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+    Mark("first-paint");
+    MSG msg = {};
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+        ::DispatchMessageW(&msg);
+    return 0;
+}

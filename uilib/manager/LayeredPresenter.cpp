@@ -1,0 +1,27 @@
+#include "manager/LayeredPresenter.h"
+
+namespace SkinUI {
+
+bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE szClient, const RECT& rcDirty,
+                                BYTE byOpacity)
+{
+    const RECT rcSurface = {0, 0, szClient.cx, szClient.cy};
+    RECT rcChanged = {};
+    if (!::IntersectRect(&rcChanged, &rcDirty, &rcSurface)) return true;
+    POINT ptSrc = {0, 0};
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, byOpacity, AC_SRC_ALPHA};
+    UPDATELAYEREDWINDOWINFO info = {};
+    info.cbSize = sizeof(info);
+    info.hdcDst = hdcScreen;
+    // The window stays where it is; naming its place again would move it anew on every paint.
+    info.pptDst = nullptr;
+    info.psize = &szClient;
+    info.hdcSrc = hdcSurface;
+    info.pptSrc = &ptSrc;
+    info.pblend = &blend;
+    info.dwFlags = ULW_ALPHA;
+    info.prcDirty = &rcChanged;
+    return ::UpdateLayeredWindowIndirect(hWnd, &info) != FALSE;
+}
+
+}  // namespace SkinUI
