@@ -60,9 +60,16 @@ bool CHashingWriter::Write(const void* pData, size_t nBytes)
         slice.nBytes += nTake;
         pBytes += nTake;
         nBytes -= nTake;
-        if (slice.nBytes == kSliceBytes) Queue();
+        if (slice.nBytes == kSliceBytes || IsWorkerIdle()) Queue();
     }
     return m_bWriting;
+}
+
+bool CHashingWriter::IsWorkerIdle()
+{
+    // Slices are queued and stored in ring order, so the one before the filling one is the last queued.
+    const std::lock_guard<std::mutex> lock(m_lock);
+    return !m_aSlices[(m_nFilling + kSlices - 1) % kSlices].bQueued;
 }
 
 bool CHashingWriter::Drain()

@@ -14,8 +14,11 @@
 
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
-// position and hashes it. The calling thread waits only when every slice is still queued. One thread calls the object; the
-// worker starts with the first Start and ends with the destructor. The file handle stays the caller's;
+// position and hashes it. A slice is handed over when it is full or the worker has nothing to do, so a
+// slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
+// file shows progress) while a fast one is written in large pieces. The calling thread waits only when
+// every slice is still queued. One thread calls the object; the worker starts with the first Start and
+// ends with the destructor. The file handle stays the caller's;
 // it must stay open until the next Drain, Finish or Start has returned.
 class CHashingWriter {
 public:
@@ -51,6 +54,8 @@ private:
     bool Prepare();
     // Hands the slice being filled to the worker.
     void Queue();
+    // True when the worker has no slice queued.
+    bool IsWorkerIdle();
     void WaitUntilIdle();
     void Run();
     // Writes and hashes one slice.

@@ -169,6 +169,26 @@ TEST(HashingWriterTest, WritesEverySliceInOrderAndDigestsExactlyWhatItWrote)
     EXPECT_FALSE(writer.Finish(digest));
 }
 
+TEST(HashingWriterTest, ASmallPieceReachesTheFileWhileTheWorkerIsIdle)
+{
+    // A slow download must show on the disk as it arrives, not once a whole slice has come.
+    const std::vector<char> data = Pattern(4096);
+    const SkinUI::CFileHandle file = TempFile(GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(file);
+    CHashingWriter writer;
+    ASSERT_TRUE(writer.Start(file.Get()));
+    ASSERT_TRUE(writer.Write(data.data(), data.size()));
+    LARGE_INTEGER size = {};
+    for (int nWait = 0; nWait < 500 && size.QuadPart < 4096; ++nWait) {
+        ::Sleep(10);
+        ASSERT_TRUE(::GetFileSizeEx(file.Get(), &size));
+    }
+    EXPECT_EQ(size.QuadPart, 4096) << "the piece stays in memory";
+    TSha256Digest digest = {};
+    ASSERT_TRUE(writer.Finish(digest));
+    EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), data.size()));
+}
+
 TEST(HashingWriterTest, FailedWriteStopsTheWriterAndNamesTheError)
 {
     const SkinUI::CFileHandle readOnly = TempFile(GENERIC_READ);

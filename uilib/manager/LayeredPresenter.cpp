@@ -6,8 +6,10 @@ bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE s
                                 BYTE byOpacity)
 {
     const RECT rcSurface = {0, 0, szClient.cx, szClient.cy};
-    RECT rcChanged = {};
-    if (!::IntersectRect(&rcChanged, &rcDirty, &rcSurface)) return true;
+    const bool bWholeDue =
+        !m_bWholeShown || szClient.cx != m_szShown.cx || szClient.cy != m_szShown.cy || !::IsWindowVisible(hWnd);
+    RECT rcChanged = rcSurface;
+    if (!bWholeDue && !::IntersectRect(&rcChanged, &rcDirty, &rcSurface)) return true;
     POINT ptSrc = {0, 0};
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, byOpacity, AC_SRC_ALPHA};
     UPDATELAYEREDWINDOWINFO info = {};
@@ -21,7 +23,10 @@ bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE s
     info.pblend = &blend;
     info.dwFlags = ULW_ALPHA;
     info.prcDirty = &rcChanged;
-    return ::UpdateLayeredWindowIndirect(hWnd, &info) != FALSE;
+    const bool bShown = ::UpdateLayeredWindowIndirect(hWnd, &info) != FALSE;
+    m_szShown = szClient;
+    m_bWholeShown = bShown && ::IsWindowVisible(hWnd) && (m_bWholeShown || bWholeDue);
+    return bShown;
 }
 
 }  // namespace SkinUI

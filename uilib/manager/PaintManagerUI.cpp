@@ -5,7 +5,6 @@
 
 #include "control/AccessibleHostUI.h"
 #include "control/ControlUI.h"
-#include "manager/LayeredPresenter.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 #include "skin/LangManagerUI.h"
@@ -154,6 +153,7 @@ void CPaintManagerUI::ReleaseOffscreen()
     m_pOffscreenBits = nullptr;
     m_pBackgroundBits = nullptr;
     m_szOffscreen = SIZE{};
+    m_presenter.Reset();
 }
 
 LPCTSTR CPaintManagerUI::GetName() const
@@ -816,8 +816,8 @@ void CPaintManagerUI::OnPaint()
         ::RestoreDC(m_hDcOffscreen.Get(), iSaveDC);
         if (m_bLayered) {
             FinishLayeredAlpha(rcPaint, rcClient);
-            CLayeredPresenter::Present(m_hWndPaint, m_dcPaint.Get(), m_hDcOffscreen.Get(), m_szOffscreen, rcPaint,
-                                       m_nOpacity);
+            m_presenter.Present(m_hWndPaint, m_dcPaint.Get(), m_hDcOffscreen.Get(), m_szOffscreen, rcPaint,
+                                m_nOpacity);
         } else {
             ::BitBlt(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
                      rcPaint.bottom - rcPaint.top, m_hDcOffscreen.Get(), rcPaint.left, rcPaint.top, SRCCOPY);

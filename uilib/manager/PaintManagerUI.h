@@ -10,6 +10,7 @@
 #include "base/UIEvents.h"
 #include "control/ControlHost.h"
 #include "manager/DropTarget.h"
+#include "manager/LayeredPresenter.h"
 #include "manager/ResourceTables.h"
 #include "manager/ScriptManager.h"
 #include "manager/ShadowUI.h"
@@ -589,6 +590,7 @@ private:
     SIZE m_szOffscreen = {};
     CBitmapHandle m_hbmpBackground;
     DWORD* m_pBackgroundBits = nullptr;
+    CLayeredPresenter m_presenter;
     CWindowHandle m_hwndTooltip;
     TOOLINFOW m_ToolTip = {};
     int m_iHoverTime = 400;
