@@ -42,11 +42,7 @@ void LogLaunch(CInstallSession& session, const char* pszWhat, LPCWSTR pszTarget,
 
 }  // namespace
 
-CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig()))
-{
-    curl_global_init(CURL_GLOBAL_ALL);
-    CInstallSession::StartAddressQuery(m_pSession);
-}
+CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig())) {}
 
 CMainFrame::~CMainFrame()
 {
@@ -54,7 +50,7 @@ CMainFrame::~CMainFrame()
     if (!m_pSession->WaitForRuns(kRunEndWaitMs))
         m_pSession->Log().Write("close: a run was still going %lu ms after the wizard closed", kRunEndWaitMs);
     // A worker still running keeps using libcurl; the process ends soon anyway.
-    if (m_pSession.use_count() == 1) curl_global_cleanup();
+    if (m_bNetworkReady && m_pSession.use_count() == 1) curl_global_cleanup();
 }
 
 void CMainFrame::OnSkinBuildFailed()
@@ -69,17 +65,38 @@ void CMainFrame::InitWindow()
     m_pSession->AttachWindow(m_hWnd);
     SetProgress(0);
     SetInstallState(INSTALL_STATE_START);
-    StartReportThread();
 }
 
 LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_START_BACKGROUND) {
+        StartBackgroundWork();
+        return 0;
+    }
     const LRESULT lRes = CInstallerWindow::HandleMessage(uMsg, wParam, lParam);
     if (uMsg == WM_PAINT && !m_bFirstPaintDone) {
         m_bFirstPaintDone = true;
         StartupProbe::Mark("first-paint");
+        // Posted, so it runs once this paint is on the screen.
+        PostMessageW(WM_START_BACKGROUND);
     }
     return lRes;
+}
+
+void CMainFrame::InitNetwork()
+{
+    if (m_bNetworkReady) return;
+    m_bNetworkReady = true;
+    curl_global_init(CURL_GLOBAL_ALL);
+}
+
+void CMainFrame::StartBackgroundWork()
+{
+    if (m_bBackgroundStarted) return;
+    m_bBackgroundStarted = true;
+    InitNetwork();
+    CInstallSession::StartAddressQuery(m_pSession);
+    StartReportThread();
 }
 
 void CMainFrame::Notify(TNotifyUI& msg)
@@ -116,6 +133,7 @@ void CMainFrame::OnNotifyClick(TNotifyUI& msg)
 
 void CMainFrame::StartInstallFrom(LPCTSTR pstrPage)
 {
+    StartBackgroundWork();
     if (CControlUI* pHide = m_pm.FindControl(pstrPage)) pHide->SetVisible(false);
     CControlUI* pShow = m_pm.FindControl(L"page_install");
     if (pShow == nullptr) return;
@@ -190,6 +208,7 @@ void CMainFrame::StartReportThread()
 void CMainFrame::ReportAbort()
 {
     SetInstallState(INSTALL_STATE_USERABORT);
+    InitNetwork();
     CStepError error;
     const bool bSent = CUsageReport(m_pSession->GetConfig()).ReportUsage([this] { return GetInstallState(); }, &error);
     // The wizard is closing: the log, when a run opened one, is all that can tell of a lost report.

@@ -5,13 +5,12 @@
 #include "InstallerWindow.h"
 
 // The wizard: four pages ("page_home", "page_install", "page_finished", "page_fail") built from
-// "MainFrame.xml". It asks the web service for the download addresses when it is constructed (while its
-// window is built, not before), starts the installation on "btn_Install" and reports usage events;
+// "MainFrame.xml". Once its first paint is on the screen it starts libcurl, asks the web service for the
+// download addresses and reports the start (nothing of the network delays the first picture), starts the installation on "btn_Install" and reports usage events;
 // closing asks for confirmation first. The installation runs on worker threads that share a
 // CInstallSession with the wizard and hand their results to the UI thread as messages.
 class CMainFrame : public CInstallerWindow {
 public:
-    // Starts the query of the download addresses, which the installation waits for.
     CMainFrame();
     // Detaches the workers, which may still run.
     ~CMainFrame() override;
@@ -32,10 +31,18 @@ protected:
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void OnFinalMessage(HWND hWnd) override;
-    // Marks the first paint for the start-up benchmark.
+    // Notes the first paint and queues the network start-up behind it.
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Queued by the first paint.
+    static constexpr UINT WM_START_BACKGROUND = WM_APP + 0x103;
+
+    // libcurl's global start-up, once, before anything of the network runs.
+    void InitNetwork();
+    // Once: the address query, which the installation waits for, and the start report; at the latest
+    // when an installation starts, so a wizard that never painted still gets its addresses.
+    void StartBackgroundWork();
     void SetProgress(int nPercent);
     void StartInstallThread();
     void StartReportThread();
@@ -56,4 +63,6 @@ private:
 
     InstallSessionPtr m_pSession;
     bool m_bFirstPaintDone = false;
+    bool m_bNetworkReady = false;
+    bool m_bBackgroundStarted = false;
 };
