@@ -1,6 +1,7 @@
 // Plain and markup text: measuring, tags, colours and links, read back from 32-bit pixel buffers.
 #include "../support/MutationWatch.h"
 #include "../support/Mutator.h"
+#include "../support/PixelSurface.h"
 #include "base/Handles.h"
 #include "manager/PaintManagerUI.h"
 #include "render/MarkupText.h"
@@ -18,44 +19,26 @@ namespace {
 const int kWidth = 300;
 const int kHeight = 60;
 
-// A white top-down 32-bit surface selected into a memory context.
-class CSurface {
+// A white surface of the test's size.
+class CSurface : public TestSupport::CPixelSurface {
 public:
-    CSurface() : m_dc(::CreateCompatibleDC(nullptr))
-    {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        m_bitmap.Reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        m_bits = static_cast<DWORD*>(bits);
-        std::fill(m_bits, m_bits + kWidth * kHeight, 0xFFFFFFFFu);
-        m_old = ::SelectObject(m_dc.Get(), m_bitmap.Get());
-    }
-    ~CSurface() { ::SelectObject(m_dc.Get(), m_old); }
-    HDC DC() const { return m_dc.Get(); }
+    CSurface() : CPixelSurface(kWidth, kHeight, 0xFFFFFFFFu) {}
     // How many pixels have exactly this RGB colour (alpha ignored).
     int Count(DWORD rgb) const
     {
-        ::GdiFlush();
         int n = 0;
-        for (int i = 0; i < kWidth * kHeight; ++i)
-            n += (m_bits[i] & 0xFFFFFF) == rgb;
+        for (const DWORD pixel : Pixels())
+            n += (pixel & 0xFFFFFF) == rgb;
         return n;
     }
-    std::string Pixels() const
+    // One character per pixel, non-zero where something was drawn.
+    std::string Ink() const
     {
-        ::GdiFlush();
         std::string out;
-        for (int i = 0; i < kWidth * kHeight; ++i)
-            out += static_cast<char>((m_bits[i] & 0xFFFFFF) != 0xFFFFFF);
+        for (const DWORD pixel : Pixels())
+            out += static_cast<char>((pixel & 0xFFFFFF) != 0xFFFFFF);
         return out;
     }
-
-private:
-    CMemoryDCHandle m_dc;
-    CBitmapHandle m_bitmap;
-    DWORD* m_bits = nullptr;
-    HGDIOBJ m_old = nullptr;
 };
 
 class TextRender : public testing::Test {
@@ -77,7 +60,7 @@ protected:
         RECT rc = {0, 0, kWidth, kHeight};
         m_links = 4;
         CRenderEngine::DrawHtmlText(surface.DC(), &m_manager, rc, text, color, m_rects, m_texts, m_links, 1, format);
-        return surface.Pixels();
+        return surface.Ink();
     }
 
     CPaintManagerUI m_manager;

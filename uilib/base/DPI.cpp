@@ -1,5 +1,7 @@
 #include "base/DPI.h"
 
+#include "base/SystemVersion.h"
+
 namespace SkinUI {
 
 namespace {
@@ -15,16 +17,7 @@ constexpr int kDefaultDPI = 96;
 // Windows 8.1 (6.3) or later: the system has the Shcore.dll scaling calls.
 bool IsWindows81OrGreater()
 {
-    OSVERSIONINFOEXW osvi = {};
-    osvi.dwOSVersionInfoSize = sizeof(osvi);
-    osvi.dwMajorVersion = 6;
-    osvi.dwMinorVersion = 3;
-    osvi.wServicePackMajor = 0;
-    DWORDLONG mask = 0;
-    mask = ::VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    mask = ::VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    mask = ::VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    return ::VerifyVersionInfoW(&osvi, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE;
+    return IsSystemVersionAtLeast(6, 3);
 }
 
 // An export of a system module, loading the module on first use (it stays loaded with the process).

@@ -9,12 +9,8 @@ namespace SkinUI {
 
 namespace {
 
-struct ProcessHeapFree {
-    void operator()(void* p) const { ::HeapFree(::GetProcessHeap(), 0, p); }
-};
-
 // A zeroed scratch block of the process heap; null when the heap is exhausted.
-using HeapText = std::unique_ptr<TCHAR[], ProcessHeapFree>;
+using HeapText = CHeapMemory<LPTSTR>;
 
 HeapText AllocZeroedText(size_t cch)
 {
@@ -221,8 +217,8 @@ CSkinString& CSkinString::operator=(LPCSTR pstr)
     const int cch = static_cast<int>(strlen(pstr));
     const HeapText wide = AllocZeroedText(static_cast<size_t>(cch) + 1);
     if (wide) {
-        ::MultiByteToWideChar(::GetACP(), 0, pstr, -1, wide.get(), cch + 1);
-        Assign(wide.get());
+        ::MultiByteToWideChar(::GetACP(), 0, pstr, -1, wide.Get(), cch + 1);
+        Assign(wide.Get());
     }
     return *this;
 }
@@ -235,8 +231,8 @@ CSkinString& CSkinString::operator+=(LPCSTR pstr)
     const int cch = static_cast<int>(strlen(pstr));
     const HeapText wide = AllocZeroedText(static_cast<size_t>(cch) + 1);
     if (wide) {
-        ::MultiByteToWideChar(::GetACP(), 0, pstr, -1, wide.get(), cch + 1);
-        Append(wide.get());
+        ::MultiByteToWideChar(::GetACP(), 0, pstr, -1, wide.Get(), cch + 1);
+        Append(wide.Get());
     }
     return *this;
 }
@@ -399,7 +395,7 @@ int CSkinString::Replace(LPCTSTR pstrFrom, LPCTSTR pstrTo)
     if (!result) {
         return 0;
     }
-    LPTSTR out = result.get();
+    LPTSTR out = result.Get();
     LPCTSTR in = m_pstr;
     for (LPCTSTR p = wcsstr(in, pstrFrom); p != nullptr; p = wcsstr(in, pstrFrom)) {
         const size_t cchKeep = static_cast<size_t>(p - in);
@@ -409,7 +405,7 @@ int CSkinString::Replace(LPCTSTR pstrFrom, LPCTSTR pstrTo)
         in = p + cchFrom;
     }
     wcscpy(out, in);
-    Assign(result.get(), static_cast<int>(cchResult));
+    Assign(result.Get(), static_cast<int>(cchResult));
     return nCount;
 }
 
@@ -429,11 +425,11 @@ int CSkinString::InnerFormat(LPCTSTR pstrFormat, va_list argList)
     if (!buffer) {
         return -1;
     }
-    const int nWritten = _vsnwprintf(buffer.get(), static_cast<size_t>(nLength) + 1, pstrFormat, argList);
+    const int nWritten = _vsnwprintf(buffer.Get(), static_cast<size_t>(nLength) + 1, pstrFormat, argList);
     if (nWritten < 0) {
         return -1;
     }
-    Assign(buffer.get(), nWritten);
+    Assign(buffer.Get(), nWritten);
     return nWritten;
 }
 

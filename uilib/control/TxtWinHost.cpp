@@ -1,5 +1,6 @@
 #include "control/TxtWinHost.h"
 
+#include "base/SystemVersion.h"
 #include "control/ControlHost.h"
 #include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
@@ -28,18 +29,7 @@ char g_szEntryPoint[64] = {};
 // Riched20 carries the text services from Windows 7 on; older systems have them in Msftedit.
 LPCWSTR DefaultLibrary()
 {
-    OSVERSIONINFOEXW osvi = {};
-    osvi.dwOSVersionInfoSize = sizeof(osvi);
-    osvi.dwMajorVersion = 6;
-    osvi.dwMinorVersion = 1;
-    osvi.wServicePackMajor = 0;
-    DWORDLONG mask = 0;
-    mask = ::VerSetConditionMask(mask, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    mask = ::VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
-    mask = ::VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    const bool bWin7 =
-        ::VerifyVersionInfoW(&osvi, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, mask) != FALSE;
-    return bWin7 ? L"Riched20.dll" : L"Msftedit.dll";
+    return IsSystemVersionAtLeast(6, 1) ? L"Riched20.dll" : L"Msftedit.dll";
 }
 
 COLORREF ToColorRef(DWORD dwColor)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <memory>
 
 namespace SkinUI {
 
@@ -326,15 +327,12 @@ Gdiplus::Image* CRenderEngine::GdiplusLoadImage(LPVOID pData, UINT nSize)
     if (!pData || nSize == 0) return nullptr;
     // The stream holds its own copy, so the caller's buffer may go at once; the image keeps a reference
     // to the stream for as long as it lives.
-    IStream* pStream = ::SHCreateMemStream(static_cast<const BYTE*>(pData), nSize);
-    if (!pStream) return nullptr;
-    Gdiplus::Image* pImage = Gdiplus::Image::FromStream(pStream);
-    pStream->Release();
-    if (pImage && pImage->GetLastStatus() != Gdiplus::Ok) {
-        delete pImage;
-        pImage = nullptr;
-    }
-    return pImage;
+    const CComPointer<IStream> stream(::SHCreateMemStream(static_cast<const BYTE*>(pData), nSize));
+    if (!stream) return nullptr;
+    std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.Get()));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    // The caller owns the image from here on and deletes it.
+    return image.release();
 }
 
 bool CRenderEngine::DrawImageString(HDC hDC, CRenderHost* pManager, const RECT& rcItem, const RECT& rcPaint,

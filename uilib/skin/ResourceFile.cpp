@@ -21,10 +21,9 @@ CResourceFile::EResult CResourceFile::Load(LPCTSTR pstrName, DWORD dwMaxSize)
 CResourceFile::EResult CResourceFile::LoadFromFolder(LPCTSTR pstrName, DWORD dwMaxSize)
 {
     const CSkinString path = CResourceSettings::GetResourcePath() + pstrName;
-    const HANDLE hRaw =
-        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hRaw == INVALID_HANDLE_VALUE) return EResult::FileNotOpened;
-    const CKernelHandle hFile(hRaw);
+    const CFileHandle hFile(
+        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hFile) return EResult::FileNotOpened;
     LARGE_INTEGER size = {};
     if (!::GetFileSizeEx(hFile.Get(), &size)) return EResult::FileNotRead;
     if (size.QuadPart == 0) return EResult::FileEmpty;

@@ -247,7 +247,7 @@ struct TZipArchive {
     TCentralEntry Entry(int index) const { return ParseCentralEntry(m_aCentral.data() + m_aOffsets[size_t(index)]); }
     bool IsValidIndex(int index) const { return index >= 0 && size_t(index) < m_aOffsets.size(); }
 
-    CKernelHandle m_hFile;
+    CFileHandle m_hFile;
     const BYTE* m_pData = nullptr;
     ULONGLONG m_nSize = 0;
     // Bytes in front of the archive proper (a self-extractor stub, say): central offsets are relative to it.
@@ -448,14 +448,14 @@ HZIPARCHIVE FinishOpen(std::unique_ptr<TZipArchive> zip, LPCSTR pszPassword)
 HZIPARCHIVE OpenZipArchive(LPCTSTR pstrPath, LPCSTR pszPassword)
 {
     if (pstrPath == nullptr) return nullptr;
-    const HANDLE hFile =
-        ::CreateFileW(pstrPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) return nullptr;
+    CFileHandle hFile(
+        ::CreateFileW(pstrPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hFile) return nullptr;
     auto zip = std::make_unique<TZipArchive>();
-    zip->m_hFile.Reset(hFile);
+    zip->m_hFile = std::move(hFile);
     LARGE_INTEGER size = {};
     // Without the 64-bit extensions no offset can reach beyond 4 GiB.
-    if (!::GetFileSizeEx(hFile, &size) || size.QuadPart > LONGLONG(MAXDWORD)) return nullptr;
+    if (!::GetFileSizeEx(zip->m_hFile.Get(), &size) || size.QuadPart > LONGLONG(MAXDWORD)) return nullptr;
     zip->m_nSize = ULONGLONG(size.QuadPart);
     return FinishOpen(std::move(zip), pszPassword);
 }
