@@ -1,5 +1,7 @@
 #include "base/SkinString.h"
 
+#include "base/Handles.h"
+
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
