@@ -332,6 +332,21 @@ TEST(GifFrames, EveryFrameComesWithItsDelay)
             << t.what;
         EXPECT_EQ(others.GetSize(), 1) << t.what;
     }
+    // Bounded before decoding: a thousand and one frames, or two frames of 8193 x 8193 (a small file).
+    const auto gifOf = [](BYTE cxHigh, int nFrames) {
+        TBytes bytes = {'G', 'I', 'F', '8', '9', 'a', 1, cxHigh, 1, cxHigh, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF};
+        for (int i = 0; i < nFrames; ++i)
+            bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0});
+        bytes.push_back(0x3B);
+        return bytes;
+    };
+    const TBytes manyFrames = gifOf(0, 1001);
+    const TBytes hugeCanvas = gifOf(0x20, 2);
+    for (const TBytes* pBytes : {&manyFrames, &hugeCanvas}) {
+        EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(const_cast<BYTE*>(pBytes->data()),
+                                                           static_cast<DWORD>(pBytes->size()), others));
+        EXPECT_EQ(others.GetSize(), 1);
+    }
     EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(nullptr, 10, others));
     EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(gif.data(), 0, others));
 }

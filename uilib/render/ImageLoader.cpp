@@ -218,6 +218,48 @@ TImageInfo* Convert(const TRgbaImage& image, DWORD dwMask)
     return pInfo;
 }
 
+// Every frame of an animated GIF is decoded at the canvas size and becomes a bitmap of its own, so the
+// number of frames and their pixels together are bounded before anything is decoded.
+constexpr int kMaxGifFrames = 1000;
+constexpr size_t kMaxGifPixels = size_t(CImageLoader::kMaxSide) * CImageLoader::kMaxSide / 4;
+
+// Walks a GIF's blocks (after the signature checked by the caller); the number of images in it, stopping
+// one past kMaxGifFrames, or -1 when a block is unknown or cut short.
+int CountGifImages(const BYTE* p, size_t n)
+{
+    size_t i = 13;
+    if (n < i) return -1;
+    if (p[10] & 0x80) i += size_t(3) << ((p[10] & 7) + 1);
+    const auto skipSubBlocks = [&] {
+        while (i < n) {
+            const BYTE nLength = p[i++];
+            if (nLength == 0) return true;
+            i += nLength;
+        }
+        return false;
+    };
+    int nImages = 0;
+    while (i < n && nImages <= kMaxGifFrames) {
+        const BYTE introducer = p[i++];
+        if (introducer == 0x3B) break;
+        if (introducer == 0x21) {
+            // The extension's label, then its data.
+            if (++i > n || !skipSubBlocks()) return -1;
+        } else if (introducer == 0x2C) {
+            if (i + 9 > n) return -1;
+            const BYTE flags = p[i + 8];
+            i += 9;
+            if (flags & 0x80) i += size_t(3) << ((flags & 7) + 1);
+            // The LZW code size, then the compressed data.
+            if (++i > n || !skipSubBlocks()) return -1;
+            ++nImages;
+        } else {
+            return -1;
+        }
+    }
+    return nImages;
+}
+
 }  // namespace
 
 DWORD CImageLoader::LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPBYTE& data, HINSTANCE module)
@@ -262,6 +304,10 @@ bool CImageLoader::LoadGifFrames(const BYTE* pData, DWORD dwSize, CStdPtrArray& 
     if (std::memcmp(pData, kGif87, sizeof(kGif87)) != 0 && std::memcmp(pData, kGif89, sizeof(kGif89)) != 0) {
         return false;
     }
+    const int nImages = CountGifImages(pData, dwSize);
+    if (nImages < 0 || nImages > kMaxGifFrames) return false;
+    const size_t nCanvas = size_t(pData[6] | (pData[7] << 8)) * size_t(pData[8] | (pData[9] << 8));
+    if (nCanvas * size_t(nImages) > kMaxGifPixels) return false;
     int* pDelays = nullptr;
     int cx = 0;
     int cy = 0;
