@@ -60,7 +60,7 @@ bool CHashingWriter::Write(const void* pData, size_t nBytes)
         slice.nBytes += nTake;
         pBytes += nTake;
         nBytes -= nTake;
-        if (slice.nBytes == kSliceBytes || IsWorkerIdle()) Queue();
+        if (slice.nBytes == kSliceBytes || (slice.nBytes >= kHandOverBytes && IsWorkerIdle())) Queue();
     }
     return m_bWriting;
 }

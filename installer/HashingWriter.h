@@ -14,8 +14,8 @@
 
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
-// position and hashes it. A slice is handed over when it is full or the worker has nothing to do, so a
-// slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
+// position and hashes it. A slice is handed over when it is full, or once it holds kHandOverBytes while
+// the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
 // file shows progress) while a fast one is written in large pieces. The calling thread waits only when
 // every slice is still queued. One thread calls the object; the worker starts with the first Start and
 // ends with the destructor. The file handle stays the caller's;
@@ -24,6 +24,8 @@ class CHashingWriter {
 public:
     static constexpr size_t kSliceBytes = 1024 * 1024;
     static constexpr size_t kSlices = 4;
+    // A slice this full goes to an idle worker before it is full.
+    static constexpr size_t kHandOverBytes = 256 * 1024;
 
     CHashingWriter() = default;
     ~CHashingWriter();

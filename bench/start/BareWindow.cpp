@@ -1,32 +1,16 @@
-// The floor of the start benchmark: a program that links nothing of the installer, opens a layered
-// 650 x 416 window and shows one ready bitmap. It reports like the installer does when
-// VEXMORA_START_PROBE is set (one line "first-paint <milliseconds since the process was created>" on its
-// standard output) and then waits to be ended, so the benchmark can read its memory.
-#include <windows.h>
+// The floor of the start benchmark: a program that links nothing of the installer (only the start-up
+// probe's one source is compiled in), opens a layered 650 x 416 window and shows one ready bitmap. It
+// reports like the installer does when VEXMORA_START_PROBE is set ("<checkpoint> <milliseconds since the
+// process was created>" lines on its standard output) and then waits to be ended, so the benchmark can
+// read its memory.
+#include "StartupProbe.h"
 
-#include <cstdio>
+#include <windows.h>
 
 namespace {
 
 constexpr int kWidth = 650;
 constexpr int kHeight = 416;
-
-ULONGLONG Ticks(const FILETIME& ft)
-{
-    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
-void Mark(const char* pszCheckpoint)
-{
-    FILETIME ftCreation = {}, ftExit = {}, ftKernel = {}, ftUser = {}, ftNow = {};
-    ::GetProcessTimes(::GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser);
-    ::GetSystemTimePreciseAsFileTime(&ftNow);
-    char szLine[96];
-    const int nLength = std::snprintf(szLine, sizeof(szLine), "%s %.2f\n", pszCheckpoint,
-                                      static_cast<double>(Ticks(ftNow) - Ticks(ftCreation)) / 10000.0);
-    DWORD dwWritten = 0;
-    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), szLine, static_cast<DWORD>(nLength), &dwWritten, nullptr);
-}
 
 // Shows a premultiplied picture in the layered window; false when the system refused.
 bool ShowPicture(HWND hWnd)
@@ -55,7 +39,7 @@ bool ShowPicture(HWND hWnd)
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
 {
-    Mark("entry");
+    StartupProbe::Mark("entry");
     WNDCLASSW wc = {};
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = hInstance;
@@ -65,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
                                         nullptr, nullptr, hInstance, nullptr);
     if (hWnd == nullptr || !ShowPicture(hWnd)) return 1;
     ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
-    Mark("first-paint");
+    StartupProbe::Mark("first-paint");
     MSG msg = {};
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
         ::DispatchMessageW(&msg);

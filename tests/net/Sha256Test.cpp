@@ -172,18 +172,20 @@ TEST(HashingWriterTest, WritesEverySliceInOrderAndDigestsExactlyWhatItWrote)
 TEST(HashingWriterTest, ASmallPieceReachesTheFileWhileTheWorkerIsIdle)
 {
     // A slow download must show on the disk as it arrives, not once a whole slice has come.
-    const std::vector<char> data = Pattern(4096);
+    const std::vector<char> data = Pattern(CHashingWriter::kHandOverBytes);
     const SkinUI::CFileHandle file = TempFile(GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(file);
     CHashingWriter writer;
     ASSERT_TRUE(writer.Start(file.Get()));
-    ASSERT_TRUE(writer.Write(data.data(), data.size()));
+    for (size_t n = 0; n < data.size(); n += 4096)
+        ASSERT_TRUE(writer.Write(data.data() + n, 4096));
+    const LONGLONG nExpected = static_cast<LONGLONG>(data.size());
     LARGE_INTEGER size = {};
-    for (int nWait = 0; nWait < 500 && size.QuadPart < 4096; ++nWait) {
+    for (int nWait = 0; nWait < 500 && size.QuadPart < nExpected; ++nWait) {
         ::Sleep(10);
         ASSERT_TRUE(::GetFileSizeEx(file.Get(), &size));
     }
-    EXPECT_EQ(size.QuadPart, 4096) << "the piece stays in memory";
+    EXPECT_EQ(size.QuadPart, nExpected) << "the pieces stay in memory";
     TSha256Digest digest = {};
     ASSERT_TRUE(writer.Finish(digest));
     EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), data.size()));
