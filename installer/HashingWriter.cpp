@@ -60,13 +60,16 @@ bool CHashingWriter::Write(const void* pData, size_t nBytes)
         slice.nBytes += nTake;
         pBytes += nTake;
         nBytes -= nTake;
-        if (slice.nBytes == kSliceBytes || (slice.nBytes >= kHandOverBytes && IsWorkerIdle())) Queue();
+        if (slice.nBytes == kSliceBytes || IsHandOverDue()) Queue();
     }
     return m_bWriting;
 }
 
-bool CHashingWriter::IsWorkerIdle()
+bool CHashingWriter::IsHandOverDue()
 {
+    // Checked on every write: the clock first, the lock only when the time has come. A fast download
+    // fills its slices long before, so it is written in whole slices.
+    if (::GetTickCount64() - m_ullLastQueued < kHandOverMs) return false;
     // Slices are queued and stored in ring order, so the one before the filling one is the last queued.
     const std::lock_guard<std::mutex> lock(m_lock);
     return !m_aSlices[(m_nFilling + kSlices - 1) % kSlices].bQueued;
@@ -107,6 +110,7 @@ void CHashingWriter::Queue()
         m_aSlices[m_nFilling].bQueued = true;
     }
     m_nFilling = (m_nFilling + 1) % kSlices;
+    m_ullLastQueued = ::GetTickCount64();
     m_changed.notify_all();
 }
 

@@ -14,8 +14,8 @@
 
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
-// position and hashes it. A slice is handed over when it is full, or once it holds kHandOverBytes while
-// the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
+// position and hashes it. A slice is handed over when it is full, or kHandOverMs after the last one
+// while the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
 // file shows progress) while a fast one is written in large pieces. The calling thread waits only when
 // every slice is still queued. One thread calls the object; the worker starts with the first Start and
 // ends with the destructor. The file handle stays the caller's;
@@ -24,8 +24,8 @@ class CHashingWriter {
 public:
     static constexpr size_t kSliceBytes = 1024 * 1024;
     static constexpr size_t kSlices = 4;
-    // A slice this full goes to an idle worker before it is full.
-    static constexpr size_t kHandOverBytes = 256 * 1024;
+    // A slice goes to an idle worker before it is full once this long has passed since the last one.
+    static constexpr ULONGLONG kHandOverMs = 250;
 
     CHashingWriter() = default;
     ~CHashingWriter();
@@ -56,8 +56,9 @@ private:
     bool Prepare();
     // Hands the slice being filled to the worker.
     void Queue();
-    // True when the worker has no slice queued.
-    bool IsWorkerIdle();
+    // True when the slice being filled is due to go before it is full: the last went kHandOverMs ago
+    // and the worker has nothing queued.
+    bool IsHandOverDue();
     void WaitUntilIdle();
     void Run();
     // Writes and hashes one slice.
@@ -68,6 +69,7 @@ private:
     std::vector<TSlice> m_aSlices;
     size_t m_nFilling = 0;  // the slice Write fills
     size_t m_nStoring = 0;  // the next slice the worker takes
+    ULONGLONG m_ullLastQueued = 0;  // GetTickCount64 of the last hand-over
     bool m_bStop = false;
     std::atomic<bool> m_bWriting{false};  // started and nothing failed
     std::atomic<DWORD> m_dwError{0};

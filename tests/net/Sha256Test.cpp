@@ -169,26 +169,27 @@ TEST(HashingWriterTest, WritesEverySliceInOrderAndDigestsExactlyWhatItWrote)
     EXPECT_FALSE(writer.Finish(digest));
 }
 
-TEST(HashingWriterTest, ASmallPieceReachesTheFileWhileTheWorkerIsIdle)
+TEST(HashingWriterTest, ASlowStreamReachesTheFileBeforeASliceIsFull)
 {
-    // A slow download must show on the disk as it arrives, not once a whole slice has come.
-    const std::vector<char> data = Pattern(CHashingWriter::kHandOverBytes);
+    // A slow download must show on the disk as it arrives, not once a whole slice has come: pieces of
+    // 4 KiB every 10 ms reach the file before half a slice's worth has been given.
+    const std::vector<char> data = Pattern(CHashingWriter::kSliceBytes / 2);
     const SkinUI::CFileHandle file = TempFile(GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(file);
     CHashingWriter writer;
     ASSERT_TRUE(writer.Start(file.Get()));
-    for (size_t n = 0; n < data.size(); n += 4096)
-        ASSERT_TRUE(writer.Write(data.data() + n, 4096));
-    const LONGLONG nExpected = static_cast<LONGLONG>(data.size());
+    size_t nGiven = 0;
     LARGE_INTEGER size = {};
-    for (int nWait = 0; nWait < 500 && size.QuadPart < nExpected; ++nWait) {
+    while (nGiven < data.size() && size.QuadPart == 0) {
+        ASSERT_TRUE(writer.Write(data.data() + nGiven, 4096));
+        nGiven += 4096;
         ::Sleep(10);
         ASSERT_TRUE(::GetFileSizeEx(file.Get(), &size));
     }
-    EXPECT_EQ(size.QuadPart, nExpected) << "the pieces stay in memory";
+    EXPECT_GT(size.QuadPart, 0) << "nothing reached the file before half a slice was given";
     TSha256Digest digest = {};
     ASSERT_TRUE(writer.Finish(digest));
-    EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), data.size()));
+    EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), nGiven));
 }
 
 TEST(HashingWriterTest, FailedWriteStopsTheWriterAndNamesTheError)
