@@ -84,22 +84,6 @@ HENHMETAFILE MetafileOfBitmap(HBITMAP hBitmap)
     return ::CloseEnhMetaFile(hMetaDC);
 }
 
-// A 32-bit DIB section of the given size, drawn by draw(hDC); null when it cannot be made.
-template <class Draw>
-HBITMAP DrawIntoBitmap(int cx, int cy, Draw draw)
-{
-    if (cx <= 0 || cy <= 0) return nullptr;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(nullptr));
-    BYTE* pBits = nullptr;
-    CBitmapHandle hBitmap(CRenderEngine::CreateARGB32Bitmap(hMemDC.Get(), cx, cy, &pBits));
-    if (!hMemDC || !hBitmap) return nullptr;
-    {
-        const CSelectObject select(hMemDC.Get(), hBitmap.Get());
-        draw(hMemDC.Get());
-    }
-    return hBitmap.Release();
-}
-
 // A bitmap of a packed device-independent bitmap, checked against the size of the block holding it.
 HBITMAP BitmapFromDib(HGLOBAL hGlobal)
 {
@@ -118,7 +102,7 @@ HBITMAP BitmapFromDib(HGLOBAL hGlobal)
         const ULONGLONG nOffset = header.biSize + nColors * sizeof(RGBQUAD);
         if (nOffset + nStride * nRows <= nSize) {
             const BYTE* pBits = reinterpret_cast<const BYTE*>(pInfo) + nOffset;
-            hBitmap = DrawIntoBitmap(header.biWidth, static_cast<int>(nRows), [&](HDC hDC) {
+            hBitmap = CWindowSurface::DrawIntoBitmap(header.biWidth, static_cast<int>(nRows), [&](HDC hDC) {
                 ::SetDIBitsToDevice(hDC, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(nRows), 0, 0, 0,
                                     static_cast<UINT>(nRows), pBits, pInfo, DIB_RGB_COLORS);
             });
@@ -134,7 +118,8 @@ HBITMAP BitmapFromMetafile(HENHMETAFILE hMetafile)
     if (::GetEnhMetaFileHeader(hMetafile, sizeof(header), &header) == 0) return nullptr;
     const RECT rc = {0, 0, header.rclBounds.right - header.rclBounds.left + 1,
                      header.rclBounds.bottom - header.rclBounds.top + 1};
-    return DrawIntoBitmap(rc.right, rc.bottom, [&](HDC hDC) { ::PlayEnhMetaFile(hDC, hMetafile, &rc); });
+    return CWindowSurface::DrawIntoBitmap(rc.right, rc.bottom,
+                                          [&](HDC hDC) { ::PlayEnhMetaFile(hDC, hMetafile, &rc); });
 }
 
 // The first dropped file, when it is a bitmap file.
@@ -399,7 +384,7 @@ void CPaintManagerUI::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     if (pControl == nullptr) return;
     if (pControl->IsDragEnabled()) {
         m_bDragMode = true;
-        m_hDragBitmap.Reset(GenerateControlBitmap(pControl));
+        m_hDragBitmap.Reset(CWindowSurface::GenerateControlBitmap(pControl));
     }
     SetCapture();
     m_pEventClick = pControl;
@@ -574,22 +559,6 @@ void CPaintManagerUI::DeleteAsyncNotifyQueue()
     m_aAsyncNotify.Empty();
 }
 
-HBITMAP CPaintManagerUI::GenerateControlBitmap(CControlUI* pControl)
-{
-    const RECT rc = pControl->GetPos();
-    const int cx = rc.right - rc.left;
-    const int cy = rc.bottom - rc.top;
-    // The control paints at its window position, so it is painted into a surface that reaches there.
-    const HBITMAP hWhole = DrawIntoBitmap(rc.right, rc.bottom, [&](HDC hDC) { pControl->Paint(hDC, rc, nullptr); });
-    if (hWhole == nullptr) return nullptr;
-    const CBitmapHandle hWholeBitmap(hWhole);
-    return DrawIntoBitmap(cx, cy, [&](HDC hDC) {
-        const CMemoryDCHandle hSourceDC(::CreateCompatibleDC(hDC));
-        const CSelectObject select(hSourceDC.Get(), hWholeBitmap.Get());
-        ::BitBlt(hDC, 0, 0, cx, cy, hSourceDC.Get(), rc.left, rc.top, SRCCOPY);
-    });
-}
-
 void CPaintManagerUI::StartDrag()
 {
     // Only the native capture goes: the drag loop needs the mouse; the manager's flag stays until a release.
@@ -727,7 +696,7 @@ CControlUI* CPaintManagerUI::GetLastFocus() const
 bool CPaintManagerUI::SetNextTabControl(bool bForward)
 {
     if (m_pRoot == nullptr) return true;
-    if (m_bUpdateNeeded && bForward) {
+    if (m_surface.IsUpdateNeeded() && bForward) {
         m_bFocusNeeded = true;
         if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
         return true;

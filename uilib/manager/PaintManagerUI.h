@@ -10,10 +10,10 @@
 #include "base/UIEvents.h"
 #include "control/ControlHost.h"
 #include "manager/DropTarget.h"
-#include "manager/LayeredPresenter.h"
 #include "manager/ResourceTables.h"
 #include "manager/ScriptManager.h"
 #include "manager/ShadowUI.h"
+#include "manager/WindowSurface.h"
 #include "render/FontImageInfo.h"
 
 #include <commctrl.h>
@@ -460,17 +460,8 @@ public:
     static void Term();
 
 private:
-    // Keeps GDI+ started for the manager's lifetime.
-    class CGdiplusSession {
-    public:
-        CGdiplusSession();
-        ~CGdiplusSession();
-        CGdiplusSession(const CGdiplusSession&) = delete;
-        CGdiplusSession& operator=(const CGdiplusSession&) = delete;
-
-    private:
-        ULONG_PTR m_token = 0;
-    };
+    // The parts reach the tree, the window and each other through the front.
+    friend class CWindowSurface;
 
     // The lock of the asynchronous notification queue: a critical section with spin count 5000.
     class CQueueLock {
@@ -487,39 +478,14 @@ private:
     };
 
     // Life cycle.
-    // Makes the process-wide drawing objects once.
-    static void InitSharedObjects();
     // Removes the window's fonts, images, styles, attribute lists, custom attributes, option groups and timers.
     void RemoveWindowResources();
     // Deletes the controls waiting for clean-up.
     void DeleteDelayedCleanup();
     void DeleteAsyncNotifyQueue();
-    // Drops the off-screen and background surfaces; the next paint makes them at the client size.
-    void ReleaseOffscreen();
-
-    // Painting.
-    void OnPaint();
-    void PaintWithoutRoot();
-    // Lays out what asked for an update; false when the paint must stop here (see OnPaint).
-    bool LayoutForPaint(const RECT& rcClient, bool& bSizeChanged);
-    // The client rectangle shrunk by the layered inset in layered mode.
-    RECT GetRootRect(const RECT& rcClient) const;
-    // Makes the off-screen surface at the client size when it is missing or of another size.
-    void EnsureOffscreen(const RECT& rcClient);
-    void PaintNativeWindows(const RECT& rcPaint);
-    void FinishLayeredAlpha(const RECT& rcPaint, const RECT& rcClient);
-    // Draws the layered image into the background surface when it is missing or outdated.
-    void UpdateLayeredBackground(const RECT& rcClient);
-    void OnPrintClient(HDC hDC, LPARAM lParam);
-    // Dots the edge of the focused control inside rcPaint, unless it has a focused look of its own.
-    void PaintFocusMark(const RECT& rcPaint);
-    // Calls visit(pixel) for every off-screen pixel of rcArea (clipped to the surface).
-    template <class Visit>
-    void ForEachPixel(const RECT& rcArea, Visit visit);
 
     // Input.
     bool OfferToMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-    bool HandleLayeredFrame(UINT uMsg, WPARAM wParam, LRESULT& lRes) const;
     bool HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
     void OnMouseMove(WPARAM wParam, LPARAM lParam);
     bool OnMouseHover(LPARAM lParam);
@@ -545,9 +511,6 @@ private:
     void OnClose();
     void OnTimer(WPARAM wParam, LPARAM lParam);
     void OnAsyncNotify();
-    void OnSize();
-    // WM_DPICHANGED: the new DPI, then the suggested window rectangle.
-    void OnDpiChanged(int iDPI, const RECT* prcSuggested);
     // The control at the point, or null when there is none or it belongs to another manager.
     CControlUI* FindOwnControl(POINT pt) const;
     // An event for pSource at the last mouse position, stamped now.
@@ -556,8 +519,6 @@ private:
     void HideToolTip();
     // Runs the OLE drag of the drag image.
     void StartDrag();
-    // The control painted alone into a bitmap of its size.
-    HBITMAP GenerateControlBitmap(CControlUI* pControl);
     void DeliverNotify(TNotifyUI& Msg);
     // Button and key state bits of the keyboard (MK_* values, 0x20 for Alt).
     static WORD MapKeyState();
@@ -582,20 +543,10 @@ private:
 
     CSkinString m_sName;
     HWND m_hWndPaint = nullptr;
-    CWindowDC m_dcPaint;
-    CMemoryDCHandle m_hDcOffscreen;
-    CMemoryDCHandle m_hDcBackground;
-    CBitmapHandle m_hbmpOffscreen;
-    DWORD* m_pOffscreenBits = nullptr;
-    SIZE m_szOffscreen = {};
-    CBitmapHandle m_hbmpBackground;
-    DWORD* m_pBackgroundBits = nullptr;
-    CLayeredPresenter m_presenter;
     CWindowHandle m_hwndTooltip;
     TOOLINFOW m_ToolTip = {};
     int m_iHoverTime = 400;
     bool m_bNoActivate = false;
-    bool m_bShowUpdateRect = false;
 
     CControlUI* m_pRoot = nullptr;
     CControlUI* m_pFocus = nullptr;
@@ -604,27 +555,11 @@ private:
     CControlUI* m_pEventClick = nullptr;  // the pressed control
     CControlUI* m_pEventKey = nullptr;    // the control that got the last key-down
     POINT m_ptLastMousePos = {-1, -1};
-    SIZE m_szMinWindow = {};
-    SIZE m_szMaxWindow = {};
-    SIZE m_szInitWindowSize = {};
-    RECT m_rcSizeBox = {};
-    SIZE m_szRoundCorner = {};
-    RECT m_rcCaption = {};
     UINT m_uTimerID = 0x1000;  // last system timer id handed out
-    bool m_bFirstLayout = true;
-    bool m_bUpdateNeeded = false;
-    bool m_bLockUpdate = false;
     bool m_bFocusNeeded = false;
     bool m_bFocusMarkShown = false;  // the keyboard moved the focus
-    BYTE m_nOpacity = 0xFF;
-    bool m_bLayered = false;
-    RECT m_rcLayeredInset = {};
-    bool m_bLayeredChanged = false;
-    RECT m_rcLayeredUpdate = {};  // everything invalidated since the last paint
-    CSkinString m_sLayeredImage;
     bool m_bMouseTracking = false;
     bool m_bMouseCapture = false;
-    bool m_bIsPainting = false;
     bool m_bUsedVirtualWnd = false;
     bool m_bAsyncNotifyPosted = false;  // guarded by m_lockAsyncNotify
 
@@ -633,25 +568,19 @@ private:
     CStdPtrArray m_aTranslateAccelerator;
     CStdPtrArray m_aPreMessageFilters;
     CStdPtrArray m_aMessageFilters;
-    CStdPtrArray m_aPostPaintControls;
-    CStdPtrArray m_aNativeWindow;         // child window handles
-    CStdPtrArray m_aNativeWindowControl;  // the control hosting the child at the same index
-    CStdPtrArray m_aDelayedCleanup;       // owned controls
-    CStdPtrArray m_aAsyncNotify;          // owned TNotifyUI copies, guarded by m_lockAsyncNotify
+    CStdPtrArray m_aDelayedCleanup;  // owned controls
+    CStdPtrArray m_aAsyncNotify;     // owned TNotifyUI copies, guarded by m_lockAsyncNotify
     CQueueLock m_lockAsyncNotify;
     CStdPtrArray m_aFoundControls;
     CStdPtrArray m_aNeedMouseLeaveNeeded;
     CStdStringPtrMap m_mNameHash;
-    CStdStringPtrMap m_mOptionGroup;           // group name -> owned CStdPtrArray
+    CStdStringPtrMap m_mOptionGroup;  // group name -> owned CStdPtrArray
     CResourceTables m_resources{*this};
     CShadowUI m_shadow;
     std::unique_ptr<CDPI> m_pDPI;
-    bool m_bUseGdiplusText = false;
-    int m_trh = 0;
-    CGdiplusSession m_gdiplus;
+    CWindowSurface m_surface{*this};
     bool m_bDragMode = false;  // a press on a drag-enabled control may start a drag
     CBitmapHandle m_hDragBitmap;
-    bool m_bInitWindowParameter = false;
     std::unique_ptr<CLangManagerUI> m_pLangManager;
     std::unique_ptr<CAccessibleHostUI> m_pAccessible;  // released with the window
 
