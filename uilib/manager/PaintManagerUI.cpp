@@ -1,17 +1,13 @@
-// The paint manager's front: life cycle, the control tree and its searches, DPI, plug-ins and the
-// dispatch of window messages. Hosting, layout and painting are CWindowSurface; input, focus, timers and
-// notifications are in PaintManagerInput.cpp, the resource names in PaintManagerResources.cpp.
+// The paint manager's front: life cycle, the control tree and its searches, option groups, DPI, the
+// dispatch of window messages and the message loop, plug-ins, and the names of hosting and painting,
+// which CWindowSurface holds, and of input, focus, timers and notifications, which CInputRouter holds.
+// The resource names are forwarded in PaintManagerResources.cpp.
 #include "manager/PaintManagerUI.h"
 
-#include "control/AccessibleHostUI.h"
 #include "control/ControlUI.h"
 #include "skin/LangManagerUI.h"
 
-#include <windowsx.h>
-
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace SkinUI {
 
@@ -50,16 +46,16 @@ CPaintManagerUI::CPaintManagerUI() : m_pLangManager(std::make_unique<CLangManage
 
 CPaintManagerUI::~CPaintManagerUI()
 {
-    m_pAccessible.reset();
+    m_input.ReleaseAccessible();
     RevokeDragDrop();
     m_pLangManager.reset();
-    DeleteDelayedCleanup();
-    DeleteAsyncNotifyQueue();
+    m_input.DeleteDelayedCleanup();
+    m_input.DeleteAsyncNotifyQueue();
     m_mNameHash.RemoveAll();
     delete m_pRoot;
     m_pRoot = nullptr;
     RemoveWindowResources();
-    m_hwndTooltip.Reset();
+    m_input.Detach();
     m_surface.Detach();
     const int iIndex = m_aPreMessages.Find(this);
     if (iIndex >= 0) m_aPreMessages.Remove(iIndex);
@@ -93,19 +89,6 @@ void CPaintManagerUI::RemoveWindowResources()
     RemoveAllTimers();
 }
 
-void CPaintManagerUI::DeleteDelayedCleanup()
-{
-    // Deleting may queue further controls; they wait for the next queue message.
-    std::vector<CControlUI*> aControls;
-    for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) {
-        aControls.push_back(static_cast<CControlUI*>(m_aDelayedCleanup.GetAt(i)));
-    }
-    m_aDelayedCleanup.Empty();
-    for (CControlUI* pControl : aControls) {
-        delete pControl;
-    }
-}
-
 LPCTSTR CPaintManagerUI::GetName() const
 {
     return m_sName;
@@ -114,11 +97,6 @@ LPCTSTR CPaintManagerUI::GetName() const
 HWND CPaintManagerUI::GetPaintWindow() const
 {
     return m_hWndPaint;
-}
-
-HWND CPaintManagerUI::GetTooltipWindow() const
-{
-    return m_hwndTooltip.Get();
 }
 
 CLangManagerUI* CPaintManagerUI::GetLangManager() const
@@ -396,30 +374,217 @@ RECT CPaintManagerUI::GetNativeWindowRect(HWND hChildWnd) const
     return m_surface.GetNativeWindowRect(hChildWnd);
 }
 
+HWND CPaintManagerUI::GetTooltipWindow() const
+{
+    return m_input.GetTooltipWindow();
+}
+
 bool CPaintManagerUI::IsNoActivate() const
 {
-    return m_bNoActivate;
+    return m_input.IsNoActivate();
 }
 
 void CPaintManagerUI::SetNoActivate(bool bNoActivate)
 {
-    m_bNoActivate = bNoActivate;
+    m_input.SetNoActivate(bNoActivate);
+}
+
+void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
+{
+    m_input.AddDelayedCleanup(pControl);
+}
+
+CControlUI* CPaintManagerUI::GetFocus() const
+{
+    return m_input.GetFocus();
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* pControl)
+{
+    m_input.SetFocus(pControl);
+}
+
+void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
+{
+    m_input.SetFocusNeeded(pControl);
+}
+
+CControlUI* CPaintManagerUI::GetLastFocus() const
+{
+    return m_input.GetLastFocus();
+}
+
+bool CPaintManagerUI::SetNextTabControl(bool bForward)
+{
+    return m_input.SetNextTabControl(bForward);
+}
+
+bool CPaintManagerUI::IsFocusMarkShown() const
+{
+    return m_input.IsFocusMarkShown();
+}
+
+CAccessibleHostUI* CPaintManagerUI::GetAccessibleHost()
+{
+    return m_input.GetAccessibleHost();
+}
+
+void CPaintManagerUI::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
+{
+    m_input.NotifyAccessibleEvent(dwEvent, pControl);
+}
+
+void CPaintManagerUI::SetCapture()
+{
+    m_input.SetCapture();
+}
+
+void CPaintManagerUI::ReleaseCapture()
+{
+    m_input.ReleaseCapture();
+}
+
+bool CPaintManagerUI::IsCaptured() const
+{
+    return m_input.IsCaptured();
+}
+
+POINT CPaintManagerUI::GetMousePos() const
+{
+    return m_input.GetMousePos();
+}
+
+int CPaintManagerUI::GetHoverTime() const
+{
+    return m_input.GetHoverTime();
+}
+
+void CPaintManagerUI::SetHoverTime(int iTime)
+{
+    m_input.SetHoverTime(iTime);
+}
+
+HBITMAP CPaintManagerUI::GetDragImage() const
+{
+    return m_input.GetDragImage();
+}
+
+bool CPaintManagerUI::OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD* pdwEffect)
+{
+    return m_input.OnDrop(pFmtEtc, medium, pdwEffect);
+}
+
+bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
+{
+    return m_input.SetTimer(pControl, nTimerID, uElapse);
+}
+
+bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
+{
+    return m_input.KillTimer(pControl, nTimerID);
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* pControl)
+{
+    m_input.KillTimer(pControl);
+}
+
+void CPaintManagerUI::RemoveAllTimers()
+{
+    m_input.RemoveAllTimers();
+}
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
+{
+    return m_input.AddNotifier(pNotifier);
+}
+
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
+{
+    return m_input.RemoveNotifier(pNotifier);
+}
+
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter)
+{
+    return m_input.AddPreMessageFilter(pFilter);
+}
+
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter)
+{
+    return m_input.RemovePreMessageFilter(pFilter);
+}
+
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
+{
+    return m_input.AddMessageFilter(pFilter);
+}
+
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
+{
+    return m_input.RemoveMessageFilter(pFilter);
+}
+
+bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
+{
+    return m_input.AddTranslateAccelerator(pTranslateAccelerator);
+}
+
+bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
+{
+    return m_input.RemoveTranslateAccelerator(pTranslateAccelerator);
+}
+
+bool CPaintManagerUI::AddMouseLeaveNeeded(CControlUI* pControl)
+{
+    return m_input.AddMouseLeaveNeeded(pControl);
+}
+
+bool CPaintManagerUI::RemoveMouseLeaveNeeded(CControlUI* pControl)
+{
+    return m_input.RemoveMouseLeaveNeeded(pControl);
+}
+
+void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
+{
+    m_input.SendNotify(Msg, bAsync);
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync)
+{
+    m_input.SendNotify(pControl, pstrMessage, wParam, lParam, bAsync);
+}
+
+void CPaintManagerUI::PostAsyncNotify()
+{
+    m_input.PostAsyncNotify();
+}
+
+void CPaintManagerUI::UsedVirtualWnd(bool bUsed)
+{
+    m_input.UsedVirtualWnd(bUsed);
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    return m_input.PreMessageHandler(uMsg, wParam, lParam, lRes);
+}
+
+bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg)
+{
+    return m_input.TranslateAccelerator(pMsg);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 {
     m_shadow.Create(this);
-    SetFocus(nullptr);
-    m_pEventKey = nullptr;
-    m_pEventHover = nullptr;
-    m_pEventClick = nullptr;
+    m_input.ForgetTree();
     if (m_pRoot != nullptr) {
         m_surface.ForgetPostPaints();
         AddDelayedCleanup(m_pRoot);
     }
     m_pRoot = pControl;
     m_surface.StartTree();
-    m_bFocusNeeded = true;
+    m_input.StartTree();
     return InitControls(pControl, nullptr);
 }
 
@@ -439,31 +604,11 @@ CControlUI* CPaintManagerUI::GetRoot() const
 void CPaintManagerUI::ReapObjects(CControlUI* pControl)
 {
     if (pControl == m_pRoot) m_pRoot = nullptr;
-    if (pControl == m_pEventKey) m_pEventKey = nullptr;
-    if (pControl == m_pEventHover) m_pEventHover = nullptr;
-    if (pControl == m_pEventClick) m_pEventClick = nullptr;
-    if (pControl == m_pFocus) m_pFocus = nullptr;
-    if (pControl == m_pLastFocus) m_pLastFocus = nullptr;
-    KillTimer(pControl);
-    if (m_pAccessible) m_pAccessible->Forget(pControl);
     const CSkinString sName = pControl->GetName();
     if (!sName.IsEmpty() && m_mNameHash.Find(sName) == pControl) m_mNameHash.Remove(sName);
     // The lists that are walked on later events must not keep a dead control.
     m_surface.RemovePostPaint(pControl);
-    RemoveMouseLeaveNeeded(pControl);
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
-        auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(i));
-        if (pMsg->pSource == pControl) pMsg->pSource = nullptr;
-    }
-}
-
-void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
-{
-    if (pControl == nullptr) return;
-    pControl->SetManager(this, nullptr, false);
-    m_aDelayedCleanup.Add(pControl);
-    PostAsyncNotify();
+    m_input.ReapObjects(pControl);
 }
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const
@@ -549,54 +694,43 @@ void CPaintManagerUI::SetAllDPI(int iDPI)
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     if (m_hWndPaint == nullptr) return false;
-    if (OfferToMessageFilters(uMsg, wParam, lParam, lRes)) return true;
+    if (m_input.OfferToMessageFilters(uMsg, wParam, lParam, lRes)) return true;
     if (m_surface.HandleMessage(uMsg, wParam, lParam, lRes)) return true;
-    switch (uMsg) {
-        case UIMSG_ASYNC_NOTIFY:
-            OnAsyncNotify();
-            return false;
-        case WM_DESTROY:
-            RevokeDragDrop();
-            m_pAccessible.reset();
-            return false;
-        case WM_GETOBJECT: {
-            CAccessibleHostUI* pHost = GetAccessibleHost();
-            return pHost != nullptr && pHost->OnGetObject(wParam, lParam, lRes);
-        }
-        case UIMSG_ACCESSIBLE_ACTION:
-            OnAccessibleAction();
-            lRes = 0;
-            return true;
-        default:
-            return HandleInput(uMsg, wParam, lParam, lRes);
+    if (uMsg == WM_DESTROY) RevokeDragDrop();
+    return m_input.HandleInput(uMsg, wParam, lParam, lRes);
+}
+
+void CPaintManagerUI::MessageLoop()
+{
+    MSG msg = {};
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
     }
 }
 
-bool CPaintManagerUI::OfferToMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 {
-    for (int i = 0; i < m_aMessageFilters.GetSize(); ++i) {
-        bool bHandled = false;
-        const LRESULT lResult =
-            static_cast<IMessageFilterUI*>(m_aMessageFilters.GetAt(i))->MessageHandler(uMsg, wParam, lParam, bHandled);
-        if (!bHandled) continue;
-        lRes = lResult;
-        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        switch (uMsg) {
-            case WM_CONTEXTMENU:
-            case WM_MOUSEWHEEL:
-                ::ScreenToClient(m_hWndPaint, &pt);
-                m_ptLastMousePos = pt;
+    LRESULT lRes = 0;
+    if ((::GetWindowLongPtrW(pMsg->hwnd, GWL_STYLE) & WS_CHILD) != 0) {
+        for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
+            auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
+            // Offered once per manager: a manager of the child window itself meets itself at every step.
+            for (HWND hAncestor = ::GetParent(pMsg->hwnd); hAncestor != nullptr; hAncestor = ::GetParent(hAncestor)) {
+                if (pMsg->hwnd != pManager->m_hWndPaint && hAncestor != pManager->m_hWndPaint) continue;
+                if (pManager->TranslateAccelerator(pMsg)) return true;
+                pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
                 break;
-            case WM_MOUSEMOVE:
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONUP:
-            case WM_LBUTTONDBLCLK:
-                m_ptLastMousePos = pt;
-                break;
-            default:
-                break;
+            }
         }
-        return true;
+        return false;
+    }
+    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
+        auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
+        if (pMsg->hwnd != pManager->m_hWndPaint) continue;
+        if (pManager->TranslateAccelerator(pMsg)) return true;
+        return pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
     }
     return false;
 }
@@ -716,6 +850,43 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThi
     const CSkinString sName = pThis->GetName();
     if (!sName.IsEmpty()) pManager->m_mNameHash.Set(sName, pThis);
     return nullptr;
+}
+
+bool CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
+{
+    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
+    if (pGroup != nullptr) {
+        if (pGroup->Find(pControl) >= 0) return false;
+        return pGroup->Add(pControl);
+    }
+    pGroup = new CStdPtrArray(6);
+    pGroup->Add(pControl);
+    if (m_mOptionGroup.Insert(pStrGroupName, pGroup)) return true;
+    delete pGroup;
+    return false;
+}
+
+CStdPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR pStrGroupName)
+{
+    return static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
+}
+
+void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
+{
+    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
+    if (pGroup == nullptr) return;
+    pGroup->Remove(pControl);
+    if (!pGroup->IsEmpty()) return;
+    delete pGroup;
+    m_mOptionGroup.Remove(pStrGroupName);
+}
+
+void CPaintManagerUI::RemoveAllOptionGroups()
+{
+    for (int i = 0; i < m_mOptionGroup.GetSize(); ++i) {
+        delete static_cast<CStdPtrArray*>(m_mOptionGroup.Find(m_mOptionGroup.GetAt(i), false));
+    }
+    m_mOptionGroup.RemoveAll();
 }
 
 }  // namespace SkinUI

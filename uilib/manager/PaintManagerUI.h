@@ -10,6 +10,7 @@
 #include "base/UIEvents.h"
 #include "control/ControlHost.h"
 #include "manager/DropTarget.h"
+#include "manager/InputRouter.h"
 #include "manager/ResourceTables.h"
 #include "manager/ScriptManager.h"
 #include "manager/ShadowUI.h"
@@ -461,67 +462,11 @@ public:
 
 private:
     // The parts reach the tree, the window and each other through the front.
+    friend class CInputRouter;
     friend class CWindowSurface;
 
-    // The lock of the asynchronous notification queue: a critical section with spin count 5000.
-    class CQueueLock {
-    public:
-        CQueueLock();
-        ~CQueueLock();
-        CQueueLock(const CQueueLock&) = delete;
-        CQueueLock& operator=(const CQueueLock&) = delete;
-        void lock();
-        void unlock();
-
-    private:
-        CRITICAL_SECTION m_cs;
-    };
-
-    // Life cycle.
     // Removes the window's fonts, images, styles, attribute lists, custom attributes, option groups and timers.
     void RemoveWindowResources();
-    // Deletes the controls waiting for clean-up.
-    void DeleteDelayedCleanup();
-    void DeleteAsyncNotifyQueue();
-
-    // Input.
-    bool OfferToMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-    bool HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-    void OnMouseMove(WPARAM wParam, LPARAM lParam);
-    bool OnMouseHover(LPARAM lParam);
-    void OnMouseLeave();
-    void OnLButtonDown(WPARAM wParam, LPARAM lParam);
-    void OnLButtonUp(WPARAM wParam, LPARAM lParam);
-    void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
-    void OnOtherButtonDown(int nType, WPARAM wParam, LPARAM lParam);
-    void OnOtherButtonUp(int nType, WPARAM wParam, LPARAM lParam);
-    void OnContextMenu(WPARAM wParam, LPARAM lParam);
-    void OnMouseWheel(WPARAM wParam, LPARAM lParam);
-    void OnKey(int nType, WPARAM wParam, LPARAM lParam);
-    // Return or Escape for the window's "default" or "cancel" control; true when one was pressed.
-    bool PressDialogKey(WPARAM wKey);
-    // A new tree's first focus: the "default" control when nothing is focused yet; false when there
-    // is none (the first tab stop gets the focus then).
-    bool FocusDefaultControl();
-    // The first visible, enabled control marked "default" (bDefault) or "cancel"; null for none.
-    CControlUI* FindDialogKeyTarget(bool bDefault) const;
-    // Runs the accessible default actions queued for this window.
-    void OnAccessibleAction();
-    bool OnSetCursor(LPARAM lParam, LRESULT& lRes);
-    void OnClose();
-    void OnTimer(WPARAM wParam, LPARAM lParam);
-    void OnAsyncNotify();
-    // The control at the point, or null when there is none or it belongs to another manager.
-    CControlUI* FindOwnControl(POINT pt) const;
-    // An event for pSource at the last mouse position, stamped now.
-    TEventUI MakeEvent(int nType, CControlUI* pSource, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    void ShowToolTip(CControlUI* pControl);
-    void HideToolTip();
-    // Runs the OLE drag of the drag image.
-    void StartDrag();
-    void DeliverNotify(TNotifyUI& Msg);
-    // Button and key state bits of the keyboard (MK_* values, 0x20 for Alt).
-    static WORD MapKeyState();
 
     // Tree search callbacks; a non-null result ends the search.
     // Matches a control whose rectangle holds the POINT.
@@ -543,46 +488,16 @@ private:
 
     CSkinString m_sName;
     HWND m_hWndPaint = nullptr;
-    CWindowHandle m_hwndTooltip;
-    TOOLINFOW m_ToolTip = {};
-    int m_iHoverTime = 400;
-    bool m_bNoActivate = false;
-
     CControlUI* m_pRoot = nullptr;
-    CControlUI* m_pFocus = nullptr;
-    CControlUI* m_pLastFocus = nullptr;  // the control that last lost the focus through SetFocus
-    CControlUI* m_pEventHover = nullptr;
-    CControlUI* m_pEventClick = nullptr;  // the pressed control
-    CControlUI* m_pEventKey = nullptr;    // the control that got the last key-down
-    POINT m_ptLastMousePos = {-1, -1};
-    UINT m_uTimerID = 0x1000;  // last system timer id handed out
-    bool m_bFocusNeeded = false;
-    bool m_bFocusMarkShown = false;  // the keyboard moved the focus
-    bool m_bMouseTracking = false;
-    bool m_bMouseCapture = false;
-    bool m_bUsedVirtualWnd = false;
-    bool m_bAsyncNotifyPosted = false;  // guarded by m_lockAsyncNotify
-
-    CStdPtrArray m_aNotifiers;
-    CStdPtrArray m_aTimers;  // owned timer records
-    CStdPtrArray m_aTranslateAccelerator;
-    CStdPtrArray m_aPreMessageFilters;
-    CStdPtrArray m_aMessageFilters;
-    CStdPtrArray m_aDelayedCleanup;  // owned controls
-    CStdPtrArray m_aAsyncNotify;     // owned TNotifyUI copies, guarded by m_lockAsyncNotify
-    CQueueLock m_lockAsyncNotify;
-    CStdPtrArray m_aFoundControls;
-    CStdPtrArray m_aNeedMouseLeaveNeeded;
-    CStdStringPtrMap m_mNameHash;
+    CStdPtrArray m_aFoundControls;    // the last class search's result
+    CStdStringPtrMap m_mNameHash;     // name -> control
     CStdStringPtrMap m_mOptionGroup;  // group name -> owned CStdPtrArray
     CResourceTables m_resources{*this};
     CShadowUI m_shadow;
     std::unique_ptr<CDPI> m_pDPI;
+    CInputRouter m_input{*this};
     CWindowSurface m_surface{*this};
-    bool m_bDragMode = false;  // a press on a drag-enabled control may start a drag
-    CBitmapHandle m_hDragBitmap;
     std::unique_ptr<CLangManagerUI> m_pLangManager;
-    std::unique_ptr<CAccessibleHostUI> m_pAccessible;  // released with the window
 
     static CStdPtrArray m_aPreMessages;  // every manager that has a window
     static CStdPtrArray m_aPlugins;      // LPCREATECONTROL functions

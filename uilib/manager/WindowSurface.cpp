@@ -462,9 +462,10 @@ bool CWindowSurface::HandleLayeredFrame(UINT uMsg, WPARAM wParam, LRESULT& lRes)
 
 void CWindowSurface::OnSize()
 {
-    if (m_window.m_pFocus != nullptr) {
-        TEventUI event = m_window.MakeEvent(EVENT_WINDOWSIZE, m_window.m_pFocus);
-        m_window.m_pFocus->Event(event);
+    CControlUI* const pFocus = m_window.GetFocus();
+    if (pFocus != nullptr) {
+        TEventUI event = m_window.m_input.MakeEvent(EVENT_WINDOWSIZE, pFocus);
+        pFocus->Event(event);
     }
     if (m_window.m_pRoot != nullptr) m_window.m_pRoot->NeedUpdate();
 }
@@ -479,7 +480,7 @@ void CWindowSurface::OnPaint()
     ::GetClientRect(m_window.m_hWndPaint, &rcClient);
     RECT rcPaint = {};
     if (!::GetUpdateRect(m_window.m_hWndPaint, &rcPaint, FALSE)) return;
-    if (m_window.m_bFocusNeeded && !m_window.FocusDefaultControl()) m_window.SetNextTabControl(true);
+    if (m_window.m_input.IsFocusNeeded() && !m_window.m_input.FocusDefaultControl()) m_window.SetNextTabControl(true);
     SetPainting(true);
     bool bSizeChanged = false;
     if (m_bUpdateNeeded && !m_bLockUpdate) {
@@ -532,16 +533,15 @@ void CWindowSurface::OnPaint()
     m_bLayeredChanged = false;
     // A focus move that waited for this layout needs one more paint: the invalidation it made before
     // BeginPaint was validated by it. While updates are locked both wait, without a paint loop.
-    if (!m_bLockUpdate && (m_bUpdateNeeded || m_window.m_bFocusNeeded)) Invalidate();
+    if (!m_bLockUpdate && (m_bUpdateNeeded || m_window.m_input.IsFocusNeeded())) Invalidate();
     if (bSizeChanged) m_window.SendNotify(m_window.m_pRoot, NOTIFY_WINDOWSIZE, 0, 0, true);
 }
 
 void CWindowSurface::PaintFocusMark(const RECT& rcPaint)
 {
-    if (!m_window.m_bFocusMarkShown || m_window.m_pFocus == nullptr || !m_window.m_pFocus->IsVisible() ||
-        m_window.m_pFocus->HasFocusedLook())
-        return;
-    const RECT rc = m_window.m_pFocus->GetPos();
+    const CControlUI* const pFocus = m_window.GetFocus();
+    if (!m_window.IsFocusMarkShown() || pFocus == nullptr || !pFocus->IsVisible() || pFocus->HasFocusedLook()) return;
+    const RECT rc = pFocus->GetPos();
     if (::IsRectEmpty(&rc)) return;
     const RECT aEdges[] = {{rc.left, rc.top, rc.right, rc.top + 1},
                            {rc.left, rc.bottom - 1, rc.right, rc.bottom},

@@ -1,14 +1,14 @@
-// The paint manager's input routing, focus, capture, tooltips, timers, notifications, option groups,
-// drag and drop, and the process's message loop.
-#include "manager/PaintManagerUI.h"
+// Input routing, focus, capture, tooltips, timers, notifications, drag and drop and screen readers.
+#include "manager/InputRouter.h"
 
 #include "control/AccessibleHostUI.h"
 #include "control/AccessibleUI.h"
 #include "control/ControlUI.h"
+#include "manager/DragImage.h"
 #include "manager/DragSource.h"
-#include "render/RenderEngine.h"
+#include "manager/PaintManagerUI.h"
+#include "manager/WindowSurface.h"
 
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cwchar>
@@ -69,91 +69,78 @@ bool RemoveFirst(CStdPtrArray& list, LPVOID p)
     return iIndex >= 0 && list.Remove(iIndex);
 }
 
-// An enhanced metafile that draws the bitmap at its size.
-HENHMETAFILE MetafileOfBitmap(HBITMAP hBitmap)
-{
-    BITMAP bm = {};
-    if (::GetObjectW(hBitmap, sizeof(bm), &bm) == 0) return nullptr;
-    const HDC hMetaDC = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    if (hMetaDC == nullptr) return nullptr;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hMetaDC));
-    if (hMemDC) {
-        const CSelectObject select(hMemDC.Get(), hBitmap);
-        ::BitBlt(hMetaDC, 0, 0, bm.bmWidth, bm.bmHeight, hMemDC.Get(), 0, 0, SRCCOPY);
-    }
-    return ::CloseEnhMetaFile(hMetaDC);
-}
-
-// A bitmap of a packed device-independent bitmap, checked against the size of the block holding it.
-HBITMAP BitmapFromDib(HGLOBAL hGlobal)
-{
-    const SIZE_T nSize = ::GlobalSize(hGlobal);
-    const auto* pInfo = static_cast<const BITMAPINFO*>(::GlobalLock(hGlobal));
-    if (pInfo == nullptr) return nullptr;
-    HBITMAP hBitmap = nullptr;
-    const BITMAPINFOHEADER& header = pInfo->bmiHeader;
-    if (nSize >= sizeof(BITMAPINFOHEADER) && header.biSize >= sizeof(BITMAPINFOHEADER) && header.biSize <= nSize &&
-        header.biWidth > 0 && header.biHeight != 0 && header.biPlanes == 1 && header.biCompression == BI_RGB &&
-        header.biBitCount >= 1 && header.biBitCount <= 32) {
-        const ULONGLONG nColors =
-            header.biClrUsed != 0 ? header.biClrUsed : (header.biBitCount <= 8 ? 1ULL << header.biBitCount : 0);
-        const ULONGLONG nStride = (static_cast<ULONGLONG>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-        const ULONGLONG nRows = static_cast<ULONGLONG>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
-        const ULONGLONG nOffset = header.biSize + nColors * sizeof(RGBQUAD);
-        if (nOffset + nStride * nRows <= nSize) {
-            const BYTE* pBits = reinterpret_cast<const BYTE*>(pInfo) + nOffset;
-            hBitmap = CWindowSurface::DrawIntoBitmap(header.biWidth, static_cast<int>(nRows), [&](HDC hDC) {
-                ::SetDIBitsToDevice(hDC, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(nRows), 0, 0, 0,
-                                    static_cast<UINT>(nRows), pBits, pInfo, DIB_RGB_COLORS);
-            });
-        }
-    }
-    ::GlobalUnlock(hGlobal);
-    return hBitmap;
-}
-
-HBITMAP BitmapFromMetafile(HENHMETAFILE hMetafile)
-{
-    ENHMETAHEADER header = {};
-    if (::GetEnhMetaFileHeader(hMetafile, sizeof(header), &header) == 0) return nullptr;
-    const RECT rc = {0, 0, header.rclBounds.right - header.rclBounds.left + 1,
-                     header.rclBounds.bottom - header.rclBounds.top + 1};
-    return CWindowSurface::DrawIntoBitmap(rc.right, rc.bottom,
-                                          [&](HDC hDC) { ::PlayEnhMetaFile(hDC, hMetafile, &rc); });
-}
-
-// The first dropped file, when it is a bitmap file.
-HBITMAP BitmapFromFiles(HGLOBAL hGlobal)
-{
-    wchar_t szFile[MAX_PATH] = {};
-    if (::DragQueryFileW(static_cast<HDROP>(hGlobal), 0, szFile, MAX_PATH) == 0) return nullptr;
-    return static_cast<HBITMAP>(
-        ::LoadImageW(nullptr, szFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-}
-
 }  // namespace
 
-CPaintManagerUI::CQueueLock::CQueueLock()
+CInputRouter::CQueueLock::CQueueLock()
 {
     ::InitializeCriticalSectionAndSpinCount(&m_cs, 5000);
 }
 
-CPaintManagerUI::CQueueLock::~CQueueLock()
+CInputRouter::CQueueLock::~CQueueLock()
 {
     ::DeleteCriticalSection(&m_cs);
 }
 
-void CPaintManagerUI::CQueueLock::lock()
+void CInputRouter::CQueueLock::lock()
 {
     ::EnterCriticalSection(&m_cs);
 }
 
-void CPaintManagerUI::CQueueLock::unlock()
+void CInputRouter::CQueueLock::unlock()
 {
     ::LeaveCriticalSection(&m_cs);
 }
 
-WORD CPaintManagerUI::MapKeyState()
+CInputRouter::CInputRouter(CPaintManagerUI& window) : m_window(window) {}
+
+CInputRouter::~CInputRouter() = default;
+
+void CInputRouter::ForgetTree()
+{
+    m_window.SetFocus(nullptr);
+    m_pEventKey = nullptr;
+    m_pEventHover = nullptr;
+    m_pEventClick = nullptr;
+}
+
+void CInputRouter::StartTree()
+{
+    m_bFocusNeeded = true;
+}
+
+void CInputRouter::ReapObjects(CControlUI* pControl)
+{
+    if (pControl == m_pEventKey) m_pEventKey = nullptr;
+    if (pControl == m_pEventHover) m_pEventHover = nullptr;
+    if (pControl == m_pEventClick) m_pEventClick = nullptr;
+    if (pControl == m_pFocus) m_pFocus = nullptr;
+    if (pControl == m_pLastFocus) m_pLastFocus = nullptr;
+    KillTimer(pControl);
+    if (m_pAccessible) m_pAccessible->Forget(pControl);
+    RemoveMouseLeaveNeeded(pControl);
+    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
+    for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
+        auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(i));
+        if (pMsg->pSource == pControl) pMsg->pSource = nullptr;
+    }
+}
+
+void CInputRouter::ReleaseAccessible()
+{
+    m_pAccessible.reset();
+}
+
+void CInputRouter::Detach()
+{
+    m_hwndTooltip.Reset();
+}
+
+bool CInputRouter::IsFocusNeeded() const
+{
+    return m_bFocusNeeded;
+}
+
+WORD CInputRouter::MapKeyState()
 {
     WORD wState = 0;
     if (::GetKeyState(VK_CONTROL) < 0) wState |= MK_CONTROL;
@@ -164,7 +151,7 @@ WORD CPaintManagerUI::MapKeyState()
     return wState;
 }
 
-TEventUI CPaintManagerUI::MakeEvent(int nType, CControlUI* pSource, WPARAM wParam, LPARAM lParam) const
+TEventUI CInputRouter::MakeEvent(int nType, CControlUI* pSource, WPARAM wParam, LPARAM lParam) const
 {
     TEventUI event;
     event.nType = nType;
@@ -176,13 +163,13 @@ TEventUI CPaintManagerUI::MakeEvent(int nType, CControlUI* pSource, WPARAM wPara
     return event;
 }
 
-CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const
+CControlUI* CInputRouter::FindOwnControl(POINT pt) const
 {
-    CControlUI* pControl = FindControl(pt);
-    return pControl != nullptr && pControl->GetManager() == this ? pControl : nullptr;
+    CControlUI* pControl = m_window.FindControl(pt);
+    return pControl != nullptr && pControl->GetManager() == &m_window ? pControl : nullptr;
 }
 
-bool CPaintManagerUI::HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+bool CInputRouter::HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     switch (uMsg) {
         case WM_CLOSE:
@@ -246,18 +233,32 @@ bool CPaintManagerUI::HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESU
         case WM_KILLFOCUS:
             if (m_bMouseCapture) ReleaseCapture();
             return false;
+        case UIMSG_ASYNC_NOTIFY:
+            OnAsyncNotify();
+            return false;
+        case WM_DESTROY:
+            m_pAccessible.reset();
+            return false;
+        case WM_GETOBJECT: {
+            CAccessibleHostUI* pHost = GetAccessibleHost();
+            return pHost != nullptr && pHost->OnGetObject(wParam, lParam, lRes);
+        }
+        case UIMSG_ACCESSIBLE_ACTION:
+            OnAccessibleAction();
+            lRes = 0;
+            return true;
         default:
             return false;
     }
 }
 
-void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnMouseMove(WPARAM wParam, LPARAM lParam)
 {
     if (!m_bMouseTracking) {
         TRACKMOUSEEVENT tme = {};
         tme.cbSize = sizeof(tme);
         tme.dwFlags = TME_HOVER | TME_LEAVE;
-        tme.hwndTrack = m_hWndPaint;
+        tme.hwndTrack = m_window.m_hWndPaint;
         tme.dwHoverTime =
             m_hwndTooltip ? static_cast<DWORD>(::SendMessageW(m_hwndTooltip.Get(), TTM_GETDELAYTIME, TTDT_INITIAL, 0))
                           : static_cast<DWORD>(m_iHoverTime);
@@ -267,8 +268,8 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
     const POINT pt = PointFromLParam(lParam);
     const bool bMoved = !SamePoint(pt, m_ptLastMousePos);
     m_ptLastMousePos = pt;
-    CControlUI* pNewHover = FindControl(pt);
-    if (pNewHover != nullptr && pNewHover->GetManager() != this) return;
+    CControlUI* pNewHover = m_window.FindControl(pt);
+    if (pNewHover != nullptr && pNewHover->GetManager() != &m_window) return;
     if (bMoved && m_bDragMode && wParam == MK_LBUTTON) {
         StartDrag();
         return;
@@ -276,8 +277,8 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
     TEventUI event = MakeEvent(0, nullptr, wParam, lParam);
     event.wModifiers = MapKeyState();
     if (!m_bMouseCapture) {
-        pNewHover = FindControl(pt);
-        if (pNewHover != nullptr && pNewHover->GetManager() != this) return;
+        pNewHover = m_window.FindControl(pt);
+        if (pNewHover != nullptr && pNewHover->GetManager() != &m_window) return;
         if (pNewHover != m_pEventHover && m_pEventHover != nullptr) {
             event.nType = EVENT_MOUSELEAVE;
             event.pSource = m_pEventHover;
@@ -303,7 +304,7 @@ void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
     pTarget->Event(event);
 }
 
-bool CPaintManagerUI::OnMouseHover(LPARAM lParam)
+bool CInputRouter::OnMouseHover(LPARAM lParam)
 {
     m_bMouseTracking = false;
     CControlUI* pHover = FindOwnControl(PointFromLParam(lParam));
@@ -318,22 +319,22 @@ bool CPaintManagerUI::OnMouseHover(LPARAM lParam)
     return true;
 }
 
-void CPaintManagerUI::ShowToolTip(CControlUI* pControl)
+void CInputRouter::ShowToolTip(CControlUI* pControl)
 {
     const CSkinString sToolTip = pControl->GetToolTip();
     if (sToolTip.IsEmpty()) return;
     m_ToolTip = TOOLINFOW{};
     m_ToolTip.cbSize = sizeof(TOOLINFOW);
     m_ToolTip.uFlags = TTF_IDISHWND;
-    m_ToolTip.hwnd = m_hWndPaint;
-    m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
-    m_ToolTip.hinst = GetInstance();
+    m_ToolTip.hwnd = m_window.m_hWndPaint;
+    m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_window.m_hWndPaint);
+    m_ToolTip.hinst = CPaintManagerUI::GetInstance();
     m_ToolTip.lpszText = const_cast<LPTSTR>(sToolTip.GetData());
     m_ToolTip.rect = pControl->GetPos();
     if (!m_hwndTooltip) {
         m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                              nullptr, GetInstance(), nullptr));
+                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                              m_window.m_hWndPaint, nullptr, CPaintManagerUI::GetInstance(), nullptr));
         if (!m_hwndTooltip) return;
         ::SendMessageW(m_hwndTooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
         ::SendMessageW(m_hwndTooltip.Get(), TTM_SETMAXTIPWIDTH, 0, pControl->GetToolTipWidth());
@@ -346,14 +347,14 @@ void CPaintManagerUI::ShowToolTip(CControlUI* pControl)
     m_ToolTip.lpszText = nullptr;
 }
 
-void CPaintManagerUI::HideToolTip()
+void CInputRouter::HideToolTip()
 {
     if (m_hwndTooltip) {
         ::SendMessageW(m_hwndTooltip.Get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
     }
 }
 
-void CPaintManagerUI::OnMouseLeave()
+void CInputRouter::OnMouseLeave()
 {
     HideToolTip();
     // A leave right after a hover (which ends the tracking) must still leave the hover control. The
@@ -362,22 +363,22 @@ void CPaintManagerUI::OnMouseLeave()
     POINT pt = {};
     ::GetCursorPos(&pt);
     RECT rcWnd = {};
-    ::GetWindowRect(m_hWndPaint, &rcWnd);
+    ::GetWindowRect(m_window.m_hWndPaint, &rcWnd);
     // A point outside every control unless the cursor is over the client area of the active window.
     LPARAM lPosition = -1;
-    if (!::IsIconic(m_hWndPaint) && ::GetActiveWindow() == m_hWndPaint && ::PtInRect(&rcWnd, pt) &&
-        ::SendMessageW(m_hWndPaint, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTCLIENT) {
-        ::ScreenToClient(m_hWndPaint, &pt);
+    if (!::IsIconic(m_window.m_hWndPaint) && ::GetActiveWindow() == m_window.m_hWndPaint && ::PtInRect(&rcWnd, pt) &&
+        ::SendMessageW(m_window.m_hWndPaint, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTCLIENT) {
+        ::ScreenToClient(m_window.m_hWndPaint, &pt);
         lPosition = MAKELPARAM(pt.x, pt.y);
     }
-    ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, lPosition);
+    ::SendMessageW(m_window.m_hWndPaint, WM_MOUSEMOVE, 0, lPosition);
     m_bMouseTracking = false;
 }
 
-void CPaintManagerUI::OnLButtonDown(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnLButtonDown(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
-    if (m_pRoot == nullptr) return;
+    if (!m_bNoActivate) ::SetFocus(m_window.m_hWndPaint);
+    if (m_window.m_pRoot == nullptr) return;
     const POINT pt = PointFromLParam(lParam);
     m_ptLastMousePos = pt;
     CControlUI* pControl = FindOwnControl(pt);
@@ -394,7 +395,7 @@ void CPaintManagerUI::OnLButtonDown(WPARAM wParam, LPARAM lParam)
     pControl->Event(event);
 }
 
-void CPaintManagerUI::OnLButtonUp(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnLButtonUp(WPARAM wParam, LPARAM lParam)
 {
     m_ptLastMousePos = PointFromLParam(lParam);
     CControlUI* pControl = m_pEventClick;
@@ -406,9 +407,9 @@ void CPaintManagerUI::OnLButtonUp(WPARAM wParam, LPARAM lParam)
     pControl->Event(event);
 }
 
-void CPaintManagerUI::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
+    if (!m_bNoActivate) ::SetFocus(m_window.m_hWndPaint);
     const POINT pt = PointFromLParam(lParam);
     m_ptLastMousePos = pt;
     CControlUI* pControl = FindOwnControl(pt);
@@ -420,9 +421,9 @@ void CPaintManagerUI::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
     m_pEventClick = pControl;
 }
 
-void CPaintManagerUI::OnOtherButtonDown(int nType, WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnOtherButtonDown(int nType, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
+    if (!m_bNoActivate) ::SetFocus(m_window.m_hWndPaint);
     const POINT pt = PointFromLParam(lParam);
     m_ptLastMousePos = pt;
     CControlUI* pControl = FindOwnControl(pt);
@@ -435,7 +436,7 @@ void CPaintManagerUI::OnOtherButtonDown(int nType, WPARAM wParam, LPARAM lParam)
     m_pEventClick = pControl;
 }
 
-void CPaintManagerUI::OnOtherButtonUp(int nType, WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnOtherButtonUp(int nType, WPARAM wParam, LPARAM lParam)
 {
     if (m_bMouseCapture) ReleaseCapture();
     const POINT pt = PointFromLParam(lParam);
@@ -447,11 +448,11 @@ void CPaintManagerUI::OnOtherButtonUp(int nType, WPARAM wParam, LPARAM lParam)
     m_pEventClick->Event(event);
 }
 
-void CPaintManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnContextMenu(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pRoot == nullptr) return;
+    if (m_window.m_pRoot == nullptr) return;
     POINT pt = PointFromLParam(lParam);
-    ::ScreenToClient(m_hWndPaint, &pt);
+    ::ScreenToClient(m_window.m_hWndPaint, &pt);
     m_ptLastMousePos = pt;
     CControlUI* pControl = m_pEventClick;
     if (pControl == nullptr) return;
@@ -462,11 +463,11 @@ void CPaintManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam)
     m_pEventClick = nullptr;
 }
 
-void CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnMouseWheel(WPARAM wParam, LPARAM lParam)
 {
-    if (m_pRoot == nullptr) return;
+    if (m_window.m_pRoot == nullptr) return;
     POINT pt = PointFromLParam(lParam);
-    ::ScreenToClient(m_hWndPaint, &pt);
+    ::ScreenToClient(m_window.m_hWndPaint, &pt);
     m_ptLastMousePos = pt;
     CControlUI* pControl = FindOwnControl(pt);
     if (pControl == nullptr) return;
@@ -475,12 +476,12 @@ void CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam)
     event.wModifiers = MapKeyState();
     pControl->Event(event);
     // The content under the mouse has moved: let the hover follow it.
-    ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMousePos.x, m_ptLastMousePos.y));
+    ::SendMessageW(m_window.m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMousePos.x, m_ptLastMousePos.y));
 }
 
-void CPaintManagerUI::OnKey(int nType, WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnKey(int nType, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pRoot == nullptr) return;
+    if (m_window.m_pRoot == nullptr) return;
     CControlUI* pControl = nType == EVENT_KEYUP ? m_pEventKey : m_pFocus;
     if (pControl == nullptr) return;
     TEventUI event = MakeEvent(nType, pControl, wParam, lParam);
@@ -491,14 +492,14 @@ void CPaintManagerUI::OnKey(int nType, WPARAM wParam, LPARAM lParam)
     pControl->Event(event);
 }
 
-bool CPaintManagerUI::OnSetCursor(LPARAM lParam, LRESULT& lRes)
+bool CInputRouter::OnSetCursor(LPARAM lParam, LRESULT& lRes)
 {
-    if (m_pRoot == nullptr || LOWORD(lParam) != HTCLIENT) return false;
+    if (m_window.m_pRoot == nullptr || LOWORD(lParam) != HTCLIENT) return false;
     lRes = TRUE;
     if (m_bMouseCapture) return true;
     POINT pt = {};
     ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWndPaint, &pt);
+    ::ScreenToClient(m_window.m_hWndPaint, &pt);
     CControlUI* pControl = FindOwnControl(pt);
     if (pControl == nullptr || (pControl->GetControlFlags() & FLAG_SETCURSOR) == 0) return false;
     TEventUI event = MakeEvent(EVENT_SETCURSOR, pControl, 0, lParam);
@@ -508,7 +509,7 @@ bool CPaintManagerUI::OnSetCursor(LPARAM lParam, LRESULT& lRes)
     return true;
 }
 
-void CPaintManagerUI::OnClose()
+void CInputRouter::OnClose()
 {
     if (m_pEventHover != nullptr) {
         TEventUI event = MakeEvent(EVENT_MOUSELEAVE, m_pEventHover);
@@ -519,25 +520,25 @@ void CPaintManagerUI::OnClose()
         m_pEventClick->Event(event);
     }
     SetFocus(nullptr);
-    if (::GetActiveWindow() == m_hWndPaint) {
-        const HWND hwndParent = ::GetWindow(m_hWndPaint, GW_OWNER);
+    if (::GetActiveWindow() == m_window.m_hWndPaint) {
+        const HWND hwndParent = ::GetWindow(m_window.m_hWndPaint, GW_OWNER);
         if (hwndParent != nullptr) ::SetFocus(hwndParent);
     }
     m_hwndTooltip.Reset();
 }
 
-void CPaintManagerUI::OnTimer(WPARAM wParam, LPARAM lParam)
+void CInputRouter::OnTimer(WPARAM wParam, LPARAM lParam)
 {
     for (int i = 0; i < m_aTimers.GetSize(); ++i) {
         const auto* pTimer = static_cast<const TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->hWnd != m_hWndPaint || pTimer->uWinTimer != LOWORD(wParam) || pTimer->bKilled) continue;
+        if (pTimer->hWnd != m_window.m_hWndPaint || pTimer->uWinTimer != LOWORD(wParam) || pTimer->bKilled) continue;
         TEventUI event = MakeEvent(EVENT_TIMER, pTimer->pSender, pTimer->nLocalID, lParam);
         pTimer->pSender->Event(event);
         return;
     }
 }
 
-void CPaintManagerUI::OnAsyncNotify()
+void CInputRouter::OnAsyncNotify()
 {
     DeleteDelayedCleanup();
     const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
@@ -550,7 +551,7 @@ void CPaintManagerUI::OnAsyncNotify()
     }
 }
 
-void CPaintManagerUI::DeleteAsyncNotifyQueue()
+void CInputRouter::DeleteAsyncNotifyQueue()
 {
     const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
     for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
@@ -559,7 +560,7 @@ void CPaintManagerUI::DeleteAsyncNotifyQueue()
     m_aAsyncNotify.Empty();
 }
 
-void CPaintManagerUI::StartDrag()
+void CInputRouter::StartDrag()
 {
     // Only the native capture goes: the drag loop needs the mouse; the manager's flag stays until a release.
     ::ReleaseCapture();
@@ -574,7 +575,7 @@ void CPaintManagerUI::StartDrag()
         FORMATETC metaFormat = {CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
         STGMEDIUM metaMedium = {};
         metaMedium.tymed = TYMED_ENHMF;
-        metaMedium.hEnhMetaFile = MetafileOfBitmap(m_hDragBitmap.Get());
+        metaMedium.hEnhMetaFile = CDragImage::MetafileOfBitmap(m_hDragBitmap.Get());
         if (metaMedium.hEnhMetaFile != nullptr) pDataObject->SetData(&metaFormat, &metaMedium, TRUE);
         BITMAP bm = {};
         ::GetObjectW(m_hDragBitmap.Get(), sizeof(bm), &bm);
@@ -589,37 +590,29 @@ void CPaintManagerUI::StartDrag()
     m_bDragMode = false;
 }
 
-bool CPaintManagerUI::OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD*)
+bool CInputRouter::OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD*)
 {
-    HBITMAP hBitmap = nullptr;
-    if (pFmtEtc->cfFormat == CF_BITMAP && medium.tymed == TYMED_GDI) {
-        hBitmap = static_cast<HBITMAP>(::CopyImage(medium.hBitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    } else if (pFmtEtc->cfFormat == CF_DIB && medium.tymed == TYMED_HGLOBAL) {
-        hBitmap = BitmapFromDib(medium.hGlobal);
-    } else if (pFmtEtc->cfFormat == CF_ENHMETAFILE && medium.tymed == TYMED_ENHMF) {
-        hBitmap = BitmapFromMetafile(medium.hEnhMetaFile);
-    } else if (pFmtEtc->cfFormat == CF_HDROP && medium.tymed == TYMED_HGLOBAL) {
-        hBitmap = BitmapFromFiles(medium.hGlobal);
-    }
+    const HBITMAP hBitmap = CDragImage::FromMedium(*pFmtEtc, medium);
     if (hBitmap == nullptr) return false;
     m_hDragBitmap.Reset(hBitmap);
     return true;
 }
 
-HBITMAP CPaintManagerUI::GetDragImage() const
+HBITMAP CInputRouter::GetDragImage() const
 {
     return m_hDragBitmap.Get();
 }
 
-CControlUI* CPaintManagerUI::GetFocus() const
+CControlUI* CInputRouter::GetFocus() const
 {
     return m_pFocus;
 }
 
-void CPaintManagerUI::SetFocus(CControlUI* pControl)
+void CInputRouter::SetFocus(CControlUI* pControl)
 {
-    if (UIDESIGNMODE == 0 && m_hWndPaint != nullptr && ::GetFocus() != m_hWndPaint && pControl != m_pFocus) {
-        ::SetFocus(m_hWndPaint);
+    if (CPaintManagerUI::UIDESIGNMODE == 0 && m_window.m_hWndPaint != nullptr && ::GetFocus() != m_window.m_hWndPaint &&
+        pControl != m_pFocus) {
+        ::SetFocus(m_window.m_hWndPaint);
     }
     if (pControl == m_pFocus) return;
     if (m_pFocus != nullptr) {
@@ -631,7 +624,8 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
         m_pLastFocus = m_pFocus;
         m_pFocus = nullptr;
     }
-    if (pControl == nullptr || pControl->GetManager() != this || !pControl->IsVisible() || !pControl->IsEnabled()) {
+    if (pControl == nullptr || pControl->GetManager() != &m_window || !pControl->IsVisible() ||
+        !pControl->IsEnabled()) {
         return;
     }
     m_pFocus = pControl;
@@ -642,26 +636,26 @@ void CPaintManagerUI::SetFocus(CControlUI* pControl)
     if (m_pFocus == pControl) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, pControl);
 }
 
-bool CPaintManagerUI::IsFocusMarkShown() const
+bool CInputRouter::IsFocusMarkShown() const
 {
     return m_bFocusMarkShown;
 }
 
-CAccessibleHostUI* CPaintManagerUI::GetAccessibleHost()
+CAccessibleHostUI* CInputRouter::GetAccessibleHost()
 {
-    if (!m_pAccessible && m_hWndPaint != nullptr && ::IsWindow(m_hWndPaint)) {
-        m_pAccessible = std::make_unique<CAccessibleHostUI>(this);
+    if (!m_pAccessible && m_window.m_hWndPaint != nullptr && ::IsWindow(m_window.m_hWndPaint)) {
+        m_pAccessible = std::make_unique<CAccessibleHostUI>(&m_window);
     }
     return m_pAccessible.get();
 }
 
-void CPaintManagerUI::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
+void CInputRouter::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
 {
-    if (pControl == nullptr || pControl->GetManager() != this) return;
+    if (pControl == nullptr || pControl->GetManager() != &m_window) return;
     if (CAccessibleHostUI* pHost = GetAccessibleHost()) pHost->NotifyEvent(dwEvent, pControl);
 }
 
-void CPaintManagerUI::OnAccessibleAction()
+void CInputRouter::OnAccessibleAction()
 {
     if (!m_pAccessible) return;
     // The nodes keep themselves alive; an action that destroys the window disconnects the rest.
@@ -671,10 +665,10 @@ void CPaintManagerUI::OnAccessibleAction()
     }
 }
 
-void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
+void CInputRouter::SetFocusNeeded(CControlUI* pControl)
 {
-    if (m_hWndPaint != nullptr) ::SetFocus(m_hWndPaint);
-    if (pControl == nullptr || m_pRoot == nullptr) return;
+    if (m_window.m_hWndPaint != nullptr) ::SetFocus(m_window.m_hWndPaint);
+    if (pControl == nullptr || m_window.m_pRoot == nullptr) return;
     if (m_pFocus != nullptr) {
         TEventUI event = MakeEvent(EVENT_KILLFOCUS, pControl);
         m_pFocus->Event(event);
@@ -682,32 +676,33 @@ void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
         m_pFocus = nullptr;
     }
     TTabSearch info = {pControl, nullptr, false, false};
-    m_pFocus = m_pRoot->FindControl(__FindControlFromTab, &info, FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
+    m_pFocus = m_window.m_pRoot->FindControl(CPaintManagerUI::__FindControlFromTab, &info,
+                                             FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
     m_bFocusNeeded = true;
-    m_pRoot->NeedUpdate();
+    m_window.m_pRoot->NeedUpdate();
 }
 
-CControlUI* CPaintManagerUI::GetLastFocus() const
+CControlUI* CInputRouter::GetLastFocus() const
 {
     if (m_pLastFocus == nullptr || !m_pLastFocus->IsEnabled() || !m_pLastFocus->IsVisible()) return nullptr;
     return m_pLastFocus;
 }
 
-bool CPaintManagerUI::SetNextTabControl(bool bForward)
+bool CInputRouter::SetNextTabControl(bool bForward)
 {
-    if (m_pRoot == nullptr) return true;
-    if (m_surface.IsUpdateNeeded() && bForward) {
+    if (m_window.m_pRoot == nullptr) return true;
+    if (m_window.IsUpdateNeeded() && bForward) {
         m_bFocusNeeded = true;
-        if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
+        if (m_window.m_hWndPaint != nullptr) ::InvalidateRect(m_window.m_hWndPaint, nullptr, FALSE);
         return true;
     }
     const UINT uFlags = FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST;
     TTabSearch info = {m_pFocus, nullptr, bForward, false};
-    CControlUI* pControl = m_pRoot->FindControl(__FindControlFromTab, &info, uFlags);
+    CControlUI* pControl = m_window.m_pRoot->FindControl(CPaintManagerUI::__FindControlFromTab, &info, uFlags);
     if (pControl == nullptr) {
         if (bForward) {
             TTabSearch first = {nullptr, nullptr, true, false};
-            pControl = m_pRoot->FindControl(__FindControlFromTab, &first, uFlags);
+            pControl = m_window.m_pRoot->FindControl(CPaintManagerUI::__FindControlFromTab, &first, uFlags);
         } else {
             pControl = info.pLast;
         }
@@ -717,87 +712,88 @@ bool CPaintManagerUI::SetNextTabControl(bool bForward)
     return true;
 }
 
-void CPaintManagerUI::SetCapture()
+void CInputRouter::SetCapture()
 {
-    ::SetCapture(m_hWndPaint);
+    ::SetCapture(m_window.m_hWndPaint);
     m_bMouseCapture = true;
 }
 
-void CPaintManagerUI::ReleaseCapture()
+void CInputRouter::ReleaseCapture()
 {
     ::ReleaseCapture();
     m_bMouseCapture = false;
     m_bDragMode = false;
 }
 
-bool CPaintManagerUI::IsCaptured() const
+bool CInputRouter::IsCaptured() const
 {
     return m_bMouseCapture;
 }
 
-POINT CPaintManagerUI::GetMousePos() const
+POINT CInputRouter::GetMousePos() const
 {
     return m_ptLastMousePos;
 }
 
-int CPaintManagerUI::GetHoverTime() const
+int CInputRouter::GetHoverTime() const
 {
     return m_iHoverTime;
 }
 
-void CPaintManagerUI::SetHoverTime(int iTime)
+void CInputRouter::SetHoverTime(int iTime)
 {
     m_iHoverTime = iTime;
 }
 
-bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
+bool CInputRouter::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
 {
     // A timer without a window would be a thread timer whose ticks never reach the control.
-    if (pControl == nullptr || m_hWndPaint == nullptr) return false;
+    if (pControl == nullptr || m_window.m_hWndPaint == nullptr) return false;
     for (int i = 0; i < m_aTimers.GetSize(); ++i) {
         auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID) continue;
+        if (pTimer->pSender != pControl || pTimer->hWnd != m_window.m_hWndPaint || pTimer->nLocalID != nTimerID)
+            continue;
         if (!pTimer->bKilled) return false;
-        if (::SetTimer(m_hWndPaint, pTimer->uWinTimer, uElapse, nullptr) == 0) return false;
+        if (::SetTimer(m_window.m_hWndPaint, pTimer->uWinTimer, uElapse, nullptr) == 0) return false;
         pTimer->bKilled = false;
         return true;
     }
     m_uTimerID = (m_uTimerID + 1) % kTimerIdCount;
-    if (::SetTimer(m_hWndPaint, m_uTimerID, uElapse, nullptr) == 0) return false;
-    auto* pTimer = new TTimerEntry{pControl, nTimerID, m_hWndPaint, m_uTimerID, false};
+    if (::SetTimer(m_window.m_hWndPaint, m_uTimerID, uElapse, nullptr) == 0) return false;
+    auto* pTimer = new TTimerEntry{pControl, nTimerID, m_window.m_hWndPaint, m_uTimerID, false};
     if (m_aTimers.Add(pTimer)) return true;
-    ::KillTimer(m_hWndPaint, m_uTimerID);
+    ::KillTimer(m_window.m_hWndPaint, m_uTimerID);
     delete pTimer;
     return false;
 }
 
-bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
+bool CInputRouter::KillTimer(CControlUI* pControl, UINT nTimerID)
 {
     for (int i = 0; i < m_aTimers.GetSize(); ++i) {
         auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID ||
+        if (pTimer->pSender != pControl || pTimer->hWnd != m_window.m_hWndPaint || pTimer->nLocalID != nTimerID ||
             pTimer->bKilled) {
             continue;
         }
-        if (::IsWindow(m_hWndPaint)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
+        if (::IsWindow(m_window.m_hWndPaint)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
         pTimer->bKilled = true;
         return true;
     }
     return false;
 }
 
-void CPaintManagerUI::KillTimer(CControlUI* pControl)
+void CInputRouter::KillTimer(CControlUI* pControl)
 {
     for (int i = m_aTimers.GetSize() - 1; i >= 0; --i) {
         auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint) continue;
+        if (pTimer->pSender != pControl || pTimer->hWnd != m_window.m_hWndPaint) continue;
         if (!pTimer->bKilled && ::IsWindow(pTimer->hWnd)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
         m_aTimers.Remove(i);
         delete pTimer;
     }
 }
 
-void CPaintManagerUI::RemoveAllTimers()
+void CInputRouter::RemoveAllTimers()
 {
     for (int i = 0; i < m_aTimers.GetSize(); ++i) {
         auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
@@ -807,95 +803,58 @@ void CPaintManagerUI::RemoveAllTimers()
     m_aTimers.Empty();
 }
 
-bool CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
-{
-    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-    if (pGroup != nullptr) {
-        if (pGroup->Find(pControl) >= 0) return false;
-        return pGroup->Add(pControl);
-    }
-    pGroup = new CStdPtrArray(6);
-    pGroup->Add(pControl);
-    if (m_mOptionGroup.Insert(pStrGroupName, pGroup)) return true;
-    delete pGroup;
-    return false;
-}
-
-CStdPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR pStrGroupName)
-{
-    return static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-}
-
-void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
-{
-    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-    if (pGroup == nullptr) return;
-    RemoveFirst(*pGroup, pControl);
-    if (!pGroup->IsEmpty()) return;
-    delete pGroup;
-    m_mOptionGroup.Remove(pStrGroupName);
-}
-
-void CPaintManagerUI::RemoveAllOptionGroups()
-{
-    for (int i = 0; i < m_mOptionGroup.GetSize(); ++i) {
-        delete static_cast<CStdPtrArray*>(m_mOptionGroup.Find(m_mOptionGroup.GetAt(i), false));
-    }
-    m_mOptionGroup.RemoveAll();
-}
-
-bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
+bool CInputRouter::AddNotifier(INotifyUI* pNotifier)
 {
     return m_aNotifiers.Add(pNotifier);
 }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
+bool CInputRouter::RemoveNotifier(INotifyUI* pNotifier)
 {
     return RemoveFirst(m_aNotifiers, pNotifier);
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter)
+bool CInputRouter::AddPreMessageFilter(IMessageFilterUI* pFilter)
 {
     return m_aPreMessageFilters.Add(pFilter);
 }
 
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter)
+bool CInputRouter::RemovePreMessageFilter(IMessageFilterUI* pFilter)
 {
     return RemoveFirst(m_aPreMessageFilters, pFilter);
 }
 
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
+bool CInputRouter::AddMessageFilter(IMessageFilterUI* pFilter)
 {
     return m_aMessageFilters.Add(pFilter);
 }
 
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
+bool CInputRouter::RemoveMessageFilter(IMessageFilterUI* pFilter)
 {
     return RemoveFirst(m_aMessageFilters, pFilter);
 }
 
-bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
+bool CInputRouter::AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
 {
     return m_aTranslateAccelerator.Add(pTranslateAccelerator);
 }
 
-bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
+bool CInputRouter::RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
 {
     return RemoveFirst(m_aTranslateAccelerator, pTranslateAccelerator);
 }
 
-bool CPaintManagerUI::AddMouseLeaveNeeded(CControlUI* pControl)
+bool CInputRouter::AddMouseLeaveNeeded(CControlUI* pControl)
 {
     if (pControl == nullptr || m_aNeedMouseLeaveNeeded.Find(pControl) >= 0) return false;
     return m_aNeedMouseLeaveNeeded.Add(pControl);
 }
 
-bool CPaintManagerUI::RemoveMouseLeaveNeeded(CControlUI* pControl)
+bool CInputRouter::RemoveMouseLeaveNeeded(CControlUI* pControl)
 {
     return RemoveFirst(m_aNeedMouseLeaveNeeded, pControl);
 }
 
-void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
+void CInputRouter::SendNotify(TNotifyUI& Msg, bool bAsync)
 {
     Msg.ptCursor = m_ptLastMousePos;
     Msg.dwTicks = ::GetTickCount();
@@ -913,7 +872,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
     PostAsyncNotify();
 }
 
-void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync)
+void CInputRouter::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync)
 {
     TNotifyUI Msg;
     Msg.pSource = pControl;
@@ -923,19 +882,19 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPAR
     SendNotify(Msg, bAsync);
 }
 
-void CPaintManagerUI::PostAsyncNotify()
+void CInputRouter::PostAsyncNotify()
 {
     const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    if (m_bAsyncNotifyPosted || m_hWndPaint == nullptr) return;
-    m_bAsyncNotifyPosted = ::PostMessageW(m_hWndPaint, UIMSG_ASYNC_NOTIFY, 0, 0) != FALSE;
+    if (m_bAsyncNotifyPosted || m_window.m_hWndPaint == nullptr) return;
+    m_bAsyncNotifyPosted = ::PostMessageW(m_window.m_hWndPaint, UIMSG_ASYNC_NOTIFY, 0, 0) != FALSE;
 }
 
-void CPaintManagerUI::UsedVirtualWnd(bool bUsed)
+void CInputRouter::UsedVirtualWnd(bool bUsed)
 {
     m_bUsedVirtualWnd = bUsed;
 }
 
-void CPaintManagerUI::DeliverNotify(TNotifyUI& Msg)
+void CInputRouter::DeliverNotify(TNotifyUI& Msg)
 {
     if (Msg.pSource != nullptr && Msg.pSource->OnNotify) Msg.pSource->OnNotify(&Msg);
     for (int i = 0; i < m_aNotifiers.GetSize(); ++i) {
@@ -943,7 +902,7 @@ void CPaintManagerUI::DeliverNotify(TNotifyUI& Msg)
     }
 }
 
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+bool CInputRouter::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     for (int i = 0; i < m_aPreMessageFilters.GetSize(); ++i) {
         bool bHandled = false;
@@ -968,10 +927,10 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
             return true;
         }
         case WM_SYSCHAR: {
-            if (m_pRoot == nullptr) return false;
+            if (m_window.m_pRoot == nullptr) return false;
             TShortcutSearch search = {static_cast<TCHAR>(std::towupper(static_cast<wint_t>(wParam))), false};
-            CControlUI* pControl = m_pRoot->FindControl(__FindControlFromShortcut, &search,
-                                                        FIND_ENABLED | FIND_TOP_FIRST | FIND_SELF_FIRST);
+            CControlUI* pControl = m_window.m_pRoot->FindControl(CPaintManagerUI::__FindControlFromShortcut, &search,
+                                                                 FIND_ENABLED | FIND_TOP_FIRST | FIND_SELF_FIRST);
             if (pControl == nullptr) return false;
             pControl->SetFocus();
             pControl->Activate();
@@ -990,13 +949,14 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
     }
 }
 
-CControlUI* CPaintManagerUI::FindDialogKeyTarget(bool bDefault) const
+CControlUI* CInputRouter::FindDialogKeyTarget(bool bDefault) const
 {
-    if (m_pRoot == nullptr) return nullptr;
-    return m_pRoot->FindControl(FindDialogKeyControl, &bDefault, FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
+    if (m_window.m_pRoot == nullptr) return nullptr;
+    return m_window.m_pRoot->FindControl(FindDialogKeyControl, &bDefault,
+                                         FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
 }
 
-bool CPaintManagerUI::FocusDefaultControl()
+bool CInputRouter::FocusDefaultControl()
 {
     if (m_pFocus != nullptr) return false;
     CControlUI* pControl = FindDialogKeyTarget(true);
@@ -1006,9 +966,9 @@ bool CPaintManagerUI::FocusDefaultControl()
     return true;
 }
 
-bool CPaintManagerUI::PressDialogKey(WPARAM wKey)
+bool CInputRouter::PressDialogKey(WPARAM wKey)
 {
-    if (m_pRoot == nullptr) return false;
+    if (m_window.m_pRoot == nullptr) return false;
     // A focused button takes Return itself, and so does an edit that wants it.
     if (wKey == VK_RETURN && m_pFocus != nullptr &&
         ((m_pFocus->GetInterface(L"Button") != nullptr && m_pFocus->IsKeyboardEnabled()) ||
@@ -1021,47 +981,12 @@ bool CPaintManagerUI::PressDialogKey(WPARAM wKey)
     return true;
 }
 
-bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg)
+bool CInputRouter::TranslateAccelerator(LPMSG pMsg)
 {
     for (int i = 0; i < m_aTranslateAccelerator.GetSize(); ++i) {
         if (static_cast<ITranslateAccelerator*>(m_aTranslateAccelerator.GetAt(i))->TranslateAccelerator(pMsg) == S_OK) {
             return true;
         }
-    }
-    return false;
-}
-
-void CPaintManagerUI::MessageLoop()
-{
-    MSG msg = {};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
-{
-    LRESULT lRes = 0;
-    if ((::GetWindowLongPtrW(pMsg->hwnd, GWL_STYLE) & WS_CHILD) != 0) {
-        for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-            auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
-            // Offered once per manager: a manager of the child window itself meets itself at every step.
-            for (HWND hAncestor = ::GetParent(pMsg->hwnd); hAncestor != nullptr; hAncestor = ::GetParent(hAncestor)) {
-                if (pMsg->hwnd != pManager->m_hWndPaint && hAncestor != pManager->m_hWndPaint) continue;
-                if (pManager->TranslateAccelerator(pMsg)) return true;
-                pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
-                break;
-            }
-        }
-        return false;
-    }
-    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-        auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
-        if (pMsg->hwnd != pManager->m_hWndPaint) continue;
-        if (pManager->TranslateAccelerator(pMsg)) return true;
-        return pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
     }
     return false;
 }
@@ -1090,6 +1015,71 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromShortcut(CControlUI* pThi
     // A label hands its shortcut on to the control that follows it.
     if (std::wcsstr(pThis->GetClass(), L"LabelUI") != nullptr) return nullptr;
     return pSearch->bPickNext ? pThis : nullptr;
+}
+
+void CInputRouter::DeleteDelayedCleanup()
+{
+    // Deleting may queue further controls; they wait for the next queue message.
+    std::vector<CControlUI*> aControls;
+    for (int i = 0; i < m_aDelayedCleanup.GetSize(); ++i) {
+        aControls.push_back(static_cast<CControlUI*>(m_aDelayedCleanup.GetAt(i)));
+    }
+    m_aDelayedCleanup.Empty();
+    for (CControlUI* pControl : aControls) {
+        delete pControl;
+    }
+}
+
+HWND CInputRouter::GetTooltipWindow() const
+{
+    return m_hwndTooltip.Get();
+}
+
+bool CInputRouter::IsNoActivate() const
+{
+    return m_bNoActivate;
+}
+
+void CInputRouter::SetNoActivate(bool bNoActivate)
+{
+    m_bNoActivate = bNoActivate;
+}
+
+void CInputRouter::AddDelayedCleanup(CControlUI* pControl)
+{
+    if (pControl == nullptr) return;
+    pControl->SetManager(&m_window, nullptr, false);
+    m_aDelayedCleanup.Add(pControl);
+    PostAsyncNotify();
+}
+
+bool CInputRouter::OfferToMessageFilters(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
+{
+    for (int i = 0; i < m_aMessageFilters.GetSize(); ++i) {
+        bool bHandled = false;
+        const LRESULT lResult =
+            static_cast<IMessageFilterUI*>(m_aMessageFilters.GetAt(i))->MessageHandler(uMsg, wParam, lParam, bHandled);
+        if (!bHandled) continue;
+        lRes = lResult;
+        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (uMsg) {
+            case WM_CONTEXTMENU:
+            case WM_MOUSEWHEEL:
+                ::ScreenToClient(m_window.m_hWndPaint, &pt);
+                m_ptLastMousePos = pt;
+                break;
+            case WM_MOUSEMOVE:
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONUP:
+            case WM_LBUTTONDBLCLK:
+                m_ptLastMousePos = pt;
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace SkinUI
