@@ -991,6 +991,7 @@ bool CInputRouter::TranslateAccelerator(LPMSG pMsg)
     return false;
 }
 
+// Matches the tab stop after (or before) the current control of a tab search.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LPVOID pData)
 {
     auto* pInfo = static_cast<TTabSearch*>(pData);
@@ -1005,6 +1006,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LP
     return nullptr;
 }
 
+// Matches the control after the one whose shortcut is the key.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromShortcut(CControlUI* pThis, LPVOID pData)
 {
     if (!pThis->IsVisible()) return nullptr;

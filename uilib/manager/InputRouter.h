@@ -16,12 +16,17 @@ class CAccessibleHostUI;
 class CControlUI;
 class CPaintManagerUI;
 
-// Routes the window's mouse and keyboard messages to single controls (hover, pressed and key controls,
-// tooltips, mouse tracking and capture, the drag of a control's picture), keeps the focus and the tab
-// order, presses the dialog keys and shortcuts, runs the controls' timers, delivers notifications now
-// or through the queue, offers messages to the filters and accelerator hooks and answers screen
-// readers. The meaning of each call is documented on the paint manager, which forwards to it; the
-// window supplies its handle, the tree and the search for the control under a point.
+// Routes the window's mouse and keyboard messages to single controls as TEventUI events: hover with
+// enter and leave through the system's mouse tracking, the pressed control that keeps the mouse while a
+// button is down, the focus with tab order, keys, timers, tooltips and the drag of a control's picture.
+// Return and Escape press the controls marked "default" and "cancel"; a new tree first focuses its
+// "default" control. Controls report actions as TNotifyUI records, delivered to every listener at once
+// or, from any thread, queued and delivered on the window's thread (one queue message at most is
+// pending). WM_GETOBJECT is answered with the window's accessible tree (control/AccessibleUI.h), whose
+// nodes are disconnected when their control or the window goes.
+//
+// The paint manager forwards its input, focus, timer and notification names here; the window supplies
+// its handle, the tree and the search for the control under a point.
 class CInputRouter {
 public:
     explicit CInputRouter(CPaintManagerUI& window);
@@ -55,52 +60,84 @@ public:
     TEventUI MakeEvent(int nType, CControlUI* pSource, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     HWND GetTooltipWindow() const;
+    // Mouse buttons then leave the native focus where it is.
     bool IsNoActivate() const;
     void SetNoActivate(bool bNoActivate);
+    // Detaches the control now and deletes it once the queue message has been handled (or with the
+    // manager), so that a control can be removed while its own event handler runs.
     void AddDelayedCleanup(CControlUI* pControl);
 
     CControlUI* GetFocus() const;
+    // Moves the focus with EVENT_KILLFOCUS/"killfocus" and EVENT_SETFOCUS/"setfocus"; a null, foreign,
+    // hidden or disabled control leaves no control focused.
     void SetFocus(CControlUI* pControl);
+    // The focus goes to pControl on the next paint, through the full set-focus sequence.
     void SetFocusNeeded(CControlUI* pControl);
+    // The control that last lost the focus through SetFocus while it is still enabled and visible.
     CControlUI* GetLastFocus() const;
+    // Focuses the next (or previous) tab stop in document order, wrapping around; controls whose
+    // "tabstop" is false are passed over.
     bool SetNextTabControl(bool bForward);
+    // Whether the focused control is marked: once Tab moved the focus, a control without a focused
+    // look of its own gets a 1-pixel dotted rectangle on its edge.
     bool IsFocusMarkShown() const;
 
+    // The window's accessible nodes, made on first use; null without a window.
     CAccessibleHostUI* GetAccessibleHost();
+    // Raises the WinEvent (EVENT_OBJECT_*) for the control's node when a client listens.
     void NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl);
 
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const;
+    // The last mouse position, client coordinates.
     POINT GetMousePos() const;
+    // Milliseconds the mouse must rest before a hover (while no tooltip window exists).
     int GetHoverTime() const;
     void SetHoverTime(int iTime);
+    // The picture of the control being dragged, or the last picture dropped on the window.
     HBITMAP GetDragImage() const;
+    // A picture dropped on the window becomes the drag image.
     bool OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD* pdwEffect);
 
+    // Each tick reaches the control as EVENT_TIMER with its own id in wParam; the system timer ids are
+    // 0 to 239 of the window only. False when the system refuses the timer or the control already runs
+    // nTimerID.
     bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
+    // Stops a running timer but keeps its record, so a later SetTimer reuses the system id.
     bool KillTimer(CControlUI* pControl, UINT nTimerID);
+    // Removes every timer of the control.
     void KillTimer(CControlUI* pControl);
     void RemoveAllTimers();
 
     bool AddNotifier(INotifyUI* pNotifier);
     bool RemoveNotifier(INotifyUI* pNotifier);
+    // Consulted by PreMessageHandler.
     bool AddPreMessageFilter(IMessageFilterUI* pFilter);
     bool RemovePreMessageFilter(IMessageFilterUI* pFilter);
+    // Consulted first by the window's message handling.
     bool AddMessageFilter(IMessageFilterUI* pFilter);
     bool RemoveMessageFilter(IMessageFilterUI* pFilter);
+    // Consulted by TranslateAccelerator.
     bool AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator);
     bool RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator);
+    // Controls that also receive every EVENT_MOUSELEAVE; null and controls listed already are ignored.
     bool AddMouseLeaveNeeded(CControlUI* pControl);
     bool RemoveMouseLeaveNeeded(CControlUI* pControl);
 
+    // Synchronous: the sender's OnNotify source, then every listener, now. Asynchronous (callable from
+    // any thread): queued and delivered when the window handles the queue message.
     void SendNotify(TNotifyUI& Msg, bool bAsync = false);
     void SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam = 0, LPARAM lParam = 0,
                     bool bAsync = false);
+    // Posts the queue message unless one is pending.
     void PostAsyncNotify();
+    // Notifications then carry their sender's virtual window name.
     void UsedVirtualWnd(bool bUsed);
 
+    // Keyboard handling ahead of dispatch (tab order, shortcuts, pre-message filters); true when consumed.
     bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+    // Offers the message to the accelerator hooks in order; true when one consumed it.
     bool TranslateAccelerator(LPMSG pMsg);
 
 private:

@@ -61,11 +61,14 @@ CPaintManagerUI::~CPaintManagerUI()
     if (iIndex >= 0) m_aPreMessages.Remove(iIndex);
 }
 
+// What controls and drawing see of the manager is CControlHost; this is the way back.
 CPaintManagerUI* CPaintManagerUI::AsPaintManager()
 {
     return this;
 }
 
+// Forgets the window's resources, timers and names and binds the manager to hWnd (its DC, the message
+// loop's list, OLE drops). pstrName names the manager for GetPaintManager.
 void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
 {
     m_mNameHash.Resize(83);
@@ -109,6 +112,7 @@ CShadowUI* CPaintManagerUI::GetShadow()
     return &m_shadow;
 }
 
+// The first manager of the process whose name equals pstrName (case-sensitive); null for none.
 CPaintManagerUI* CPaintManagerUI::GetPaintManager(LPCTSTR pstrName)
 {
     if (pstrName == nullptr || *pstrName == L'\0') return nullptr;
@@ -119,6 +123,7 @@ CPaintManagerUI* CPaintManagerUI::GetPaintManager(LPCTSTR pstrName)
     return nullptr;
 }
 
+// Every manager that has a window, in Init order.
 CStdPtrArray* CPaintManagerUI::GetPaintManagers()
 {
     return &m_aPreMessages;
@@ -574,6 +579,8 @@ bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg)
     return m_input.TranslateAccelerator(pMsg);
 }
 
+// Attaches a new tree; the old root goes to delayed clean-up. The next paint lays the tree out and
+// sends "windowinit".
 bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
 {
     m_shadow.Create(this);
@@ -588,6 +595,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl)
     return InitControls(pControl, nullptr);
 }
 
+// Attaches pControl's subtree to this manager under pParent (pControl's own parent when null) and
+// files its named controls in the name index. False for a null control.
 bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent)
 {
     if (pControl == nullptr) return false;
@@ -601,6 +610,7 @@ CControlUI* CPaintManagerUI::GetRoot() const
     return m_pRoot;
 }
 
+// Forgets a control that is being destroyed: input state, timers, name, post-paint entry, queued senders.
 void CPaintManagerUI::ReapObjects(CControlUI* pControl)
 {
     if (pControl == m_pRoot) m_pRoot = nullptr;
@@ -611,17 +621,21 @@ void CPaintManagerUI::ReapObjects(CControlUI* pControl)
     m_input.ReapObjects(pControl);
 }
 
+// The topmost visible, mouse-enabled control under the point.
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const
 {
     return FindSubControlByPoint(nullptr, pt);
 }
 
+// Exact, case-sensitive lookup in the name index; the control filed last under a name wins.
 CControlUI* CPaintManagerUI::FindControl(LPCTSTR pstrName) const
 {
     if (m_pRoot == nullptr) return nullptr;
     return static_cast<CControlUI*>(m_mNameHash.Find(pstrName));
 }
 
+// The same searches below pParent (the root when null); names compare ignoring case there and the
+// first control met wins.
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* pParent, POINT pt) const
 {
     if (pParent == nullptr) pParent = m_pRoot;
@@ -636,6 +650,7 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* pParent, LPCTSTR p
     return pParent->FindControl(__FindControlFromName, const_cast<LPTSTR>(pstrName), FIND_ALL);
 }
 
+// The iIndex-th control (0-based, containers before their children) of that class name ("*": any).
 CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR pstrClass, int iIndex)
 {
     if (pParent == nullptr) pParent = m_pRoot;
@@ -646,6 +661,7 @@ CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* pParent, LPCTSTR 
     return pParent->FindControl(__FindControlFromClass, &search, FIND_SELF_FIRST);
 }
 
+// Every control of that class name ("*": any); the list is reused by the next search.
 CStdPtrArray* CPaintManagerUI::FindSubControlsByClass(CControlUI* pParent, LPCTSTR pstrClass)
 {
     m_aFoundControls.Empty();
@@ -661,12 +677,16 @@ CStdPtrArray* CPaintManagerUI::GetFoundControls()
     return &m_aFoundControls;
 }
 
+// The window's scale, created on first use at 100 %; Init takes the window's awareness and monitor DPI.
 CDPI* CPaintManagerUI::GetDPIObj()
 {
     if (!m_pDPI) m_pDPI = std::make_unique<CDPI>();
     return m_pDPI.get();
 }
 
+// Switches the window to another DPI: assets reset, the window resized in proportion (unless
+// maximised, top-left kept), the tree laid out again and UIMSG_SET_DPI posted. WM_DPICHANGED does this
+// with the system's DPI and then takes the system's suggested rectangle.
 void CPaintManagerUI::SetDPI(int iDPI)
 {
     const int nOldScale = GetDPIObj()->GetScale();
@@ -684,6 +704,7 @@ void CPaintManagerUI::SetDPI(int iDPI)
     if (m_hWndPaint != nullptr) ::PostMessageW(m_hWndPaint, UIMSG_SET_DPI, 0, 0);
 }
 
+// SetDPI on every manager that has a window.
 void CPaintManagerUI::SetAllDPI(int iDPI)
 {
     for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
@@ -691,6 +712,7 @@ void CPaintManagerUI::SetAllDPI(int iDPI)
     }
 }
 
+// The window's messages, offered before the window's own handling; true when consumed, with lRes.
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     if (m_hWndPaint == nullptr) return false;
@@ -700,6 +722,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
     return m_input.HandleInput(uMsg, wParam, lParam, lRes);
 }
 
+// Runs the UI thread's message loop until WM_QUIT; every message is offered to TranslateMessage first.
 void CPaintManagerUI::MessageLoop()
 {
     MSG msg = {};
@@ -710,6 +733,7 @@ void CPaintManagerUI::MessageLoop()
     }
 }
 
+// Offers a message to the managers' accelerator hooks and pre-message handling; true when consumed.
 bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
 {
     LRESULT lRes = 0;
@@ -735,6 +759,7 @@ bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
     return false;
 }
 
+// Loads a module and keeps its "CreateControl" export; false when the module or export is missing.
 bool CPaintManagerUI::LoadPlugin(LPCTSTR pstrModuleName)
 {
     if (pstrModuleName == nullptr) return false;
@@ -761,6 +786,7 @@ void CPaintManagerUI::LoadScriptPlugin(CREATESCRIPTENGINE pFunCreate, DELETESCRI
     CControlHost::SetScriptLookup(&CPaintManagerUI::GetScriptFunAddress);
 }
 
+// The process's script engine, created on demand; null without a registered factory.
 IScriptManager* CPaintManagerUI::GetScriptEngine(bool bCreate)
 {
     if (m_pSharedScriptEngine == nullptr && bCreate && m_funCreateScriptEngine != nullptr) {
@@ -781,6 +807,7 @@ bool CPaintManagerUI::CompileScript()
     return pEngine != nullptr && pEngine->CompileScript();
 }
 
+// The script function of that name; null without a script engine.
 LPVOID CPaintManagerUI::GetScriptFunAddress(LPCTSTR lpFunName)
 {
     IScriptManager* pEngine = GetScriptEngine();
@@ -811,11 +838,13 @@ bool CPaintManagerUI::ExecuteScript(LPVOID pFun, CControlUI* pControl, TNotifyUI
     return pEngine != nullptr && pEngine->ExecuteScript(pFun, pControl, msg);
 }
 
+// Matches a control whose rectangle holds the POINT.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromPoint(CControlUI* pThis, LPVOID pData)
 {
     return ::PtInRect(&pThis->GetPos(), *static_cast<const POINT*>(pData)) ? pThis : nullptr;
 }
 
+// Matches a named control whose name equals the text, ignoring case.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromName(CControlUI* pThis, LPVOID pData)
 {
     const CSkinString sName = pThis->GetName();
@@ -823,6 +852,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromName(CControlUI* pThis, L
     return sName.CompareNoCase(static_cast<LPCTSTR>(pData)) == 0 ? pThis : nullptr;
 }
 
+// Fills the free slots of the found list with controls of the class; matches on the last slot.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromClass(CControlUI* pThis, LPVOID pData)
 {
     const auto* pSearch = static_cast<const TFindClass*>(pData);
@@ -837,6 +867,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromClass(CControlUI* pThis, 
     return nullptr;
 }
 
+// Adds every control of the class to the found list; never matches.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis, LPVOID pData)
 {
     const auto* pSearch = static_cast<const TFindClass*>(pData);
@@ -844,6 +875,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromClass(CControlUI* pThis,
     return nullptr;
 }
 
+// Files the control in the name index; never matches.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThis, LPVOID pData)
 {
     auto* pManager = static_cast<CPaintManagerUI*>(pData);
@@ -852,6 +884,7 @@ CControlUI* CALLBACK CPaintManagerUI::__FindControlFromNameHash(CControlUI* pThi
     return nullptr;
 }
 
+// False when the control is in the group already.
 bool CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
 {
     auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
@@ -871,6 +904,7 @@ CStdPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR pStrGroupName)
     return static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
 }
 
+// A group that becomes empty is deleted.
 void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
 {
     auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));

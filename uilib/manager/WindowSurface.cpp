@@ -750,6 +750,7 @@ void CWindowSurface::OnPrintClient(HDC hDC, LPARAM lParam)
     ::RestoreDC(hDC, iSaveDC);
 }
 
+// Collects a visible control that needs an update and stops the descent below it.
 CControlUI* CALLBACK CPaintManagerUI::__FindControlsFromUpdate(CControlUI* pThis, LPVOID pData)
 {
     if (!pThis->IsUpdateNeeded()) return nullptr;

@@ -15,8 +15,13 @@ class CPaintManagerUI;
 
 // The window's paint DC, its off-screen and layered background surfaces, the window settings of the
 // skin, the layout pass before a paint and the paint itself, native child windows, post-paint controls
-// and the focus mark. The meaning of each call is documented on the paint manager, which forwards to
-// it; the window supplies its handle, the tree, the focus and the notifications.
+// and the focus mark. The paint manager forwards its hosting and painting names here; the window
+// supplies its handle, the tree, the focus and the notifications.
+//
+// The tree is laid out before a paint when something asked for an update (only the topmost controls
+// that did, unless the root itself did) and painted through a client-sized 32-bit off-screen bitmap,
+// only where the window was invalidated. A layered window is presented with UpdateLayeredWindow and
+// per-pixel alpha: pixels no control touched stay transparent.
 class CWindowSurface {
 public:
     explicit CWindowSurface(CPaintManagerUI& window);
@@ -40,58 +45,81 @@ public:
     static HBITMAP GenerateControlBitmap(CControlUI* pControl);
 
     HDC GetPaintDC() const;
+    // The client-sized 32-bit bottom-up DIB section the window is painted through (premultiplied alpha
+    // in a layered window); null before the first paint.
     HBITMAP GetOffscreenBitmap() const;
 
+    // Window settings, most of them from the skin's Window element.
     SIZE GetClientSize() const;
     SIZE GetInitSize() const;
+    // Also resizes the window while no tree is attached.
     void SetInitSize(int cx, int cy);
+    // Widths of the resize borders, read by the frame window's hit test.
     const RECT& GetSizeBox() const;
     void SetSizeBox(const RECT& rcSizeBox);
+    // The caption area, read by the frame window's hit test.
     const RECT& GetCaptionRect() const;
     void SetCaptionRect(const RECT& rcCaption);
     SIZE GetRoundCorner() const;
     void SetRoundCorner(int cx, int cy);
+    // Tracking limits applied on WM_GETMINMAXINFO; 0 means none.
     SIZE GetMinInfo() const;
     void SetMinInfo(int cx, int cy);
     SIZE GetMaxInfo() const;
     void SetMaxInfo(int cx, int cy);
+    // Frames every painted area in red (non-layered windows only).
     bool IsShowUpdateRect() const;
     void SetShowUpdateRect(bool bShow);
+    // Constant alpha of the whole window through SetLayeredWindowAttributes.
     BYTE GetOpacity() const;
     void SetOpacity(BYTE nOpacity);
+    // Per-pixel-alpha mode. Ignored without a window, for child windows and when unchanged.
     bool IsLayered() const;
     void SetLayered(bool bLayered);
+    // Margins between the window edge and the root in layered mode.
     const RECT& GetLayeredInset() const;
     void SetLayeredInset(const RECT& rcLayeredInset);
+    // Constant alpha applied when a layered window is presented.
     BYTE GetLayeredOpacity() const;
     void SetLayeredOpacity(BYTE nOpacity);
+    // An image descriptor whose alpha shapes the layered window.
     LPCTSTR GetLayeredImage() const;
     void SetLayeredImage(LPCTSTR pstrImage);
+    // Text drawing through GDI+ and its rendering hint.
     bool IsUseGdiplusText() const;
     void SetUseGdiplusText(bool bUse);
     int GetGdiplusTextRenderingHint() const;
     void SetGdiplusTextRenderingHint(int trh);
+    // Whether the skin's Window attributes were applied already; the builder applies them once.
     bool IsInitWindowParameter() const;
     void SetInitWindowParameter(bool bInit);
 
+    // The next paint lays out the controls that asked for an update.
     void NeedUpdate();
     bool IsUpdateNeeded() const;
+    // Marks the whole client area for repainting.
     void Invalidate();
+    // Clamps rcItem in place (left and top to at least 0, right and bottom to at least left and top)
+    // and marks it for repainting.
     void Invalidate(RECT& rcItem);
+    // While locked, paints skip the layout.
     void LockUpdate(bool bLock);
     bool IsLockUpdate() const;
     bool IsPainting() const;
     void SetPainting(bool bIsPainting);
 
+    // Controls whose DoPostPaint runs after the tree has been painted, in list order.
     bool AddPostPaint(CControlUI* pControl);
     bool RemovePostPaint(CControlUI* pControl);
     bool IsPostPaint(CControlUI* pControl) const;
     bool SetPostPaintIndex(CControlUI* pControl, int iIndex);
     int GetPostPaintCount() const;
 
+    // Native child windows hosted by controls; a layered window paints them itself.
     bool AddNativeWindow(CControlUI* pControl, HWND hChildWnd);
     bool RemoveNativeWindow(HWND hChildWnd);
     int GetNativeWindowCount() const;
+    // The child's window rectangle in client coordinates.
     RECT GetNativeWindowRect(HWND hChildWnd) const;
 
 private:
