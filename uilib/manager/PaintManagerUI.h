@@ -18,10 +18,8 @@
 #include "manager/WindowSurface.h"
 #include "render/FontImageInfo.h"
 
-#include <commctrl.h>
 
 #include <memory>
-#include <vector>
 
 namespace SkinUI {
 
