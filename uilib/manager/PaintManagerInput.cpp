@@ -1,1126 +1,210 @@
-// The paint manager's input routing, focus, capture, tooltips, timers, notifications, option groups,
-// drag and drop, and the process's message loop.
+// The paint manager's input, focus, timer and notification names: CInputRouter holds them, the manager
+// forwards to it.
 #include "manager/PaintManagerUI.h"
-
-#include "control/AccessibleHostUI.h"
-#include "control/AccessibleUI.h"
-#include "control/ControlUI.h"
-#include "manager/DragSource.h"
-#include "render/RenderEngine.h"
-
-#include <shellapi.h>
-#include <windowsx.h>
-
-#include <cwchar>
-#include <cwctype>
-#include <mutex>
-#include <vector>
 
 namespace SkinUI {
 
-namespace {
-
-// System timer ids cycle through 0 ... 239; higher ids stay free for the application.
-constexpr UINT kTimerIdCount = 240;
-// The modifier bit of the Alt key in TEventUI::wModifiers.
-constexpr WORD kModifierAlt = 0x20;
-
-struct TTimerEntry {
-    CControlUI* pSender;
-    UINT nLocalID;
-    HWND hWnd;
-    UINT uWinTimer;
-    bool bKilled;
-};
-
-struct TTabSearch {
-    CControlUI* pFocus;
-    CControlUI* pLast;
-    bool bForward;
-    bool bNextIsIt;
-};
-
-// Matches the control that Return (bDefault) or Escape presses.
-CControlUI* CALLBACK FindDialogKeyControl(CControlUI* pThis, LPVOID pData)
+HWND CPaintManagerUI::GetTooltipWindow() const
 {
-    const bool bDefault = *static_cast<const bool*>(pData);
-    return (bDefault ? pThis->IsDefaultButton() : pThis->IsCancelButton()) ? pThis : nullptr;
+    return m_input.GetTooltipWindow();
 }
 
-struct TShortcutSearch {
-    TCHAR ch;
-    bool bPickNext;
-};
-
-POINT PointFromLParam(LPARAM lParam)
+bool CPaintManagerUI::IsNoActivate() const
 {
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    return m_input.IsNoActivate();
 }
 
-bool SamePoint(const POINT& a, const POINT& b)
+void CPaintManagerUI::SetNoActivate(bool bNoActivate)
 {
-    return a.x == b.x && a.y == b.y;
+    m_input.SetNoActivate(bNoActivate);
 }
 
-// Removes the first entry equal to p; false when there is none.
-bool RemoveFirst(CStdPtrArray& list, LPVOID p)
+void CPaintManagerUI::AddDelayedCleanup(CControlUI* pControl)
 {
-    const int iIndex = list.Find(p);
-    return iIndex >= 0 && list.Remove(iIndex);
-}
-
-// An enhanced metafile that draws the bitmap at its size.
-HENHMETAFILE MetafileOfBitmap(HBITMAP hBitmap)
-{
-    BITMAP bm = {};
-    if (::GetObjectW(hBitmap, sizeof(bm), &bm) == 0) return nullptr;
-    const HDC hMetaDC = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    if (hMetaDC == nullptr) return nullptr;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hMetaDC));
-    if (hMemDC) {
-        const CSelectObject select(hMemDC.Get(), hBitmap);
-        ::BitBlt(hMetaDC, 0, 0, bm.bmWidth, bm.bmHeight, hMemDC.Get(), 0, 0, SRCCOPY);
-    }
-    return ::CloseEnhMetaFile(hMetaDC);
-}
-
-// A 32-bit DIB section of the given size, drawn by draw(hDC); null when it cannot be made.
-template <class Draw>
-HBITMAP DrawIntoBitmap(int cx, int cy, Draw draw)
-{
-    if (cx <= 0 || cy <= 0) return nullptr;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(nullptr));
-    BYTE* pBits = nullptr;
-    CBitmapHandle hBitmap(CRenderEngine::CreateARGB32Bitmap(hMemDC.Get(), cx, cy, &pBits));
-    if (!hMemDC || !hBitmap) return nullptr;
-    {
-        const CSelectObject select(hMemDC.Get(), hBitmap.Get());
-        draw(hMemDC.Get());
-    }
-    return hBitmap.Release();
-}
-
-// A bitmap of a packed device-independent bitmap, checked against the size of the block holding it.
-HBITMAP BitmapFromDib(HGLOBAL hGlobal)
-{
-    const SIZE_T nSize = ::GlobalSize(hGlobal);
-    const auto* pInfo = static_cast<const BITMAPINFO*>(::GlobalLock(hGlobal));
-    if (pInfo == nullptr) return nullptr;
-    HBITMAP hBitmap = nullptr;
-    const BITMAPINFOHEADER& header = pInfo->bmiHeader;
-    if (nSize >= sizeof(BITMAPINFOHEADER) && header.biSize >= sizeof(BITMAPINFOHEADER) && header.biSize <= nSize &&
-        header.biWidth > 0 && header.biHeight != 0 && header.biPlanes == 1 && header.biCompression == BI_RGB &&
-        header.biBitCount >= 1 && header.biBitCount <= 32) {
-        const ULONGLONG nColors =
-            header.biClrUsed != 0 ? header.biClrUsed : (header.biBitCount <= 8 ? 1ULL << header.biBitCount : 0);
-        const ULONGLONG nStride = (static_cast<ULONGLONG>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-        const ULONGLONG nRows = static_cast<ULONGLONG>(header.biHeight < 0 ? -header.biHeight : header.biHeight);
-        const ULONGLONG nOffset = header.biSize + nColors * sizeof(RGBQUAD);
-        if (nOffset + nStride * nRows <= nSize) {
-            const BYTE* pBits = reinterpret_cast<const BYTE*>(pInfo) + nOffset;
-            hBitmap = DrawIntoBitmap(header.biWidth, static_cast<int>(nRows), [&](HDC hDC) {
-                ::SetDIBitsToDevice(hDC, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(nRows), 0, 0, 0,
-                                    static_cast<UINT>(nRows), pBits, pInfo, DIB_RGB_COLORS);
-            });
-        }
-    }
-    ::GlobalUnlock(hGlobal);
-    return hBitmap;
-}
-
-HBITMAP BitmapFromMetafile(HENHMETAFILE hMetafile)
-{
-    ENHMETAHEADER header = {};
-    if (::GetEnhMetaFileHeader(hMetafile, sizeof(header), &header) == 0) return nullptr;
-    const RECT rc = {0, 0, header.rclBounds.right - header.rclBounds.left + 1,
-                     header.rclBounds.bottom - header.rclBounds.top + 1};
-    return DrawIntoBitmap(rc.right, rc.bottom, [&](HDC hDC) { ::PlayEnhMetaFile(hDC, hMetafile, &rc); });
-}
-
-// The first dropped file, when it is a bitmap file.
-HBITMAP BitmapFromFiles(HGLOBAL hGlobal)
-{
-    wchar_t szFile[MAX_PATH] = {};
-    if (::DragQueryFileW(static_cast<HDROP>(hGlobal), 0, szFile, MAX_PATH) == 0) return nullptr;
-    return static_cast<HBITMAP>(
-        ::LoadImageW(nullptr, szFile, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-}
-
-}  // namespace
-
-CPaintManagerUI::CQueueLock::CQueueLock()
-{
-    ::InitializeCriticalSectionAndSpinCount(&m_cs, 5000);
-}
-
-CPaintManagerUI::CQueueLock::~CQueueLock()
-{
-    ::DeleteCriticalSection(&m_cs);
-}
-
-void CPaintManagerUI::CQueueLock::lock()
-{
-    ::EnterCriticalSection(&m_cs);
-}
-
-void CPaintManagerUI::CQueueLock::unlock()
-{
-    ::LeaveCriticalSection(&m_cs);
-}
-
-WORD CPaintManagerUI::MapKeyState()
-{
-    WORD wState = 0;
-    if (::GetKeyState(VK_CONTROL) < 0) wState |= MK_CONTROL;
-    if (::GetKeyState(VK_LBUTTON) < 0) wState |= MK_LBUTTON;
-    if (::GetKeyState(VK_RBUTTON) < 0) wState |= MK_RBUTTON;
-    if (::GetKeyState(VK_SHIFT) < 0) wState |= MK_SHIFT;
-    if (::GetKeyState(VK_MENU) < 0) wState |= kModifierAlt;
-    return wState;
-}
-
-TEventUI CPaintManagerUI::MakeEvent(int nType, CControlUI* pSource, WPARAM wParam, LPARAM lParam) const
-{
-    TEventUI event;
-    event.nType = nType;
-    event.pSource = pSource;
-    event.dwTicks = ::GetTickCount();
-    event.ptCursor = m_ptLastMousePos;
-    event.wParam = wParam;
-    event.lParam = lParam;
-    return event;
-}
-
-CControlUI* CPaintManagerUI::FindOwnControl(POINT pt) const
-{
-    CControlUI* pControl = FindControl(pt);
-    return pControl != nullptr && pControl->GetManager() == this ? pControl : nullptr;
-}
-
-bool CPaintManagerUI::HandleInput(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
-{
-    switch (uMsg) {
-        case WM_CLOSE:
-            OnClose();
-            return false;
-        case WM_TIMER:
-            OnTimer(wParam, lParam);
-            return false;
-        case WM_MOUSEHOVER:
-            return OnMouseHover(lParam);
-        case WM_MOUSELEAVE:
-            OnMouseLeave();
-            return false;
-        case WM_MOUSEMOVE:
-            OnMouseMove(wParam, lParam);
-            return false;
-        case WM_LBUTTONDOWN:
-            OnLButtonDown(wParam, lParam);
-            return false;
-        case WM_LBUTTONUP:
-            OnLButtonUp(wParam, lParam);
-            return false;
-        case WM_LBUTTONDBLCLK:
-            OnLButtonDblClk(wParam, lParam);
-            return false;
-        case WM_RBUTTONDOWN:
-            OnOtherButtonDown(EVENT_RBUTTONDOWN, wParam, lParam);
-            return false;
-        case WM_MBUTTONDOWN:
-            OnOtherButtonDown(EVENT_MBUTTONDOWN, wParam, lParam);
-            return false;
-        case WM_RBUTTONUP:
-            OnOtherButtonUp(EVENT_RBUTTONUP, wParam, lParam);
-            return false;
-        case WM_MBUTTONUP:
-            OnOtherButtonUp(EVENT_MBUTTONUP, wParam, lParam);
-            return false;
-        case WM_CONTEXTMENU:
-            OnContextMenu(wParam, lParam);
-            return false;
-        case WM_MOUSEWHEEL:
-            OnMouseWheel(wParam, lParam);
-            return false;
-        case WM_KEYDOWN:
-            OnKey(EVENT_KEYDOWN, wParam, lParam);
-            return false;
-        case WM_KEYUP:
-            OnKey(EVENT_KEYUP, wParam, lParam);
-            return false;
-        case WM_CHAR:
-            OnKey(EVENT_CHAR, wParam, lParam);
-            return false;
-        case WM_SETCURSOR:
-            return OnSetCursor(lParam, lRes);
-        case WM_SETFOCUS:
-            if (m_pFocus != nullptr) {
-                TEventUI event = MakeEvent(EVENT_SETFOCUS, m_pFocus, wParam, lParam);
-                m_pFocus->Event(event);
-            }
-            return false;
-        case WM_KILLFOCUS:
-            if (m_bMouseCapture) ReleaseCapture();
-            return false;
-        default:
-            return false;
-    }
-}
-
-void CPaintManagerUI::OnMouseMove(WPARAM wParam, LPARAM lParam)
-{
-    if (!m_bMouseTracking) {
-        TRACKMOUSEEVENT tme = {};
-        tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_HOVER | TME_LEAVE;
-        tme.hwndTrack = m_hWndPaint;
-        tme.dwHoverTime =
-            m_hwndTooltip ? static_cast<DWORD>(::SendMessageW(m_hwndTooltip.Get(), TTM_GETDELAYTIME, TTDT_INITIAL, 0))
-                          : static_cast<DWORD>(m_iHoverTime);
-        ::TrackMouseEvent(&tme);
-        m_bMouseTracking = true;
-    }
-    const POINT pt = PointFromLParam(lParam);
-    const bool bMoved = !SamePoint(pt, m_ptLastMousePos);
-    m_ptLastMousePos = pt;
-    CControlUI* pNewHover = FindControl(pt);
-    if (pNewHover != nullptr && pNewHover->GetManager() != this) return;
-    if (bMoved && m_bDragMode && wParam == MK_LBUTTON) {
-        StartDrag();
-        return;
-    }
-    TEventUI event = MakeEvent(0, nullptr, wParam, lParam);
-    event.wModifiers = MapKeyState();
-    if (!m_bMouseCapture) {
-        pNewHover = FindControl(pt);
-        if (pNewHover != nullptr && pNewHover->GetManager() != this) return;
-        if (pNewHover != m_pEventHover && m_pEventHover != nullptr) {
-            event.nType = EVENT_MOUSELEAVE;
-            event.pSource = m_pEventHover;
-            const CStdPtrArray aNeedMouseLeave(m_aNeedMouseLeaveNeeded);
-            for (int i = 0; i < aNeedMouseLeave.GetSize(); ++i) {
-                static_cast<CControlUI*>(aNeedMouseLeave.GetAt(i))->Event(event);
-            }
-            if (m_pEventHover != nullptr) m_pEventHover->Event(event);
-            m_pEventHover = nullptr;
-            HideToolTip();
-        }
-        if (pNewHover != m_pEventHover && pNewHover != nullptr) {
-            event.nType = EVENT_MOUSEENTER;
-            event.pSource = pNewHover;
-            pNewHover->Event(event);
-            m_pEventHover = pNewHover;
-        }
-    }
-    CControlUI* pTarget = m_pEventClick != nullptr ? m_pEventClick : pNewHover;
-    if (pTarget == nullptr) return;
-    event.nType = EVENT_MOUSEMOVE;
-    event.pSource = pTarget;
-    pTarget->Event(event);
-}
-
-bool CPaintManagerUI::OnMouseHover(LPARAM lParam)
-{
-    m_bMouseTracking = false;
-    CControlUI* pHover = FindOwnControl(PointFromLParam(lParam));
-    if (pHover == nullptr) return false;
-    if (m_pEventHover != nullptr) {
-        TEventUI event = MakeEvent(EVENT_MOUSEHOVER, m_pEventHover, 0, lParam);
-        event.ptCursor = PointFromLParam(lParam);
-        event.wModifiers = MapKeyState();
-        m_pEventHover->Event(event);
-    }
-    ShowToolTip(pHover);
-    return true;
-}
-
-void CPaintManagerUI::ShowToolTip(CControlUI* pControl)
-{
-    const CSkinString sToolTip = pControl->GetToolTip();
-    if (sToolTip.IsEmpty()) return;
-    m_ToolTip = TOOLINFOW{};
-    m_ToolTip.cbSize = sizeof(TOOLINFOW);
-    m_ToolTip.uFlags = TTF_IDISHWND;
-    m_ToolTip.hwnd = m_hWndPaint;
-    m_ToolTip.uId = reinterpret_cast<UINT_PTR>(m_hWndPaint);
-    m_ToolTip.hinst = GetInstance();
-    m_ToolTip.lpszText = const_cast<LPTSTR>(sToolTip.GetData());
-    m_ToolTip.rect = pControl->GetPos();
-    if (!m_hwndTooltip) {
-        m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWndPaint,
-                                              nullptr, GetInstance(), nullptr));
-        if (!m_hwndTooltip) return;
-        ::SendMessageW(m_hwndTooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
-        ::SendMessageW(m_hwndTooltip.Get(), TTM_SETMAXTIPWIDTH, 0, pControl->GetToolTipWidth());
-    }
-    if (!::IsWindowVisible(m_hwndTooltip.Get())) {
-        ::SendMessageW(m_hwndTooltip.Get(), TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&m_ToolTip));
-        ::SendMessageW(m_hwndTooltip.Get(), TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&m_ToolTip));
-    }
-    // The tool window copied the text; the record must not point to the local copy.
-    m_ToolTip.lpszText = nullptr;
-}
-
-void CPaintManagerUI::HideToolTip()
-{
-    if (m_hwndTooltip) {
-        ::SendMessageW(m_hwndTooltip.Get(), TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
-    }
-}
-
-void CPaintManagerUI::OnMouseLeave()
-{
-    HideToolTip();
-    // A leave right after a hover (which ends the tracking) must still leave the hover control. The
-    // tracking stays marked while the move is sent, so that the move does not track again at once.
-    m_bMouseTracking = true;
-    POINT pt = {};
-    ::GetCursorPos(&pt);
-    RECT rcWnd = {};
-    ::GetWindowRect(m_hWndPaint, &rcWnd);
-    // A point outside every control unless the cursor is over the client area of the active window.
-    LPARAM lPosition = -1;
-    if (!::IsIconic(m_hWndPaint) && ::GetActiveWindow() == m_hWndPaint && ::PtInRect(&rcWnd, pt) &&
-        ::SendMessageW(m_hWndPaint, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)) == HTCLIENT) {
-        ::ScreenToClient(m_hWndPaint, &pt);
-        lPosition = MAKELPARAM(pt.x, pt.y);
-    }
-    ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, lPosition);
-    m_bMouseTracking = false;
-}
-
-void CPaintManagerUI::OnLButtonDown(WPARAM wParam, LPARAM lParam)
-{
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
-    if (m_pRoot == nullptr) return;
-    const POINT pt = PointFromLParam(lParam);
-    m_ptLastMousePos = pt;
-    CControlUI* pControl = FindOwnControl(pt);
-    if (pControl == nullptr) return;
-    if (pControl->IsDragEnabled()) {
-        m_bDragMode = true;
-        m_hDragBitmap.Reset(GenerateControlBitmap(pControl));
-    }
-    SetCapture();
-    m_pEventClick = pControl;
-    pControl->SetFocus();
-    TEventUI event = MakeEvent(EVENT_BUTTONDOWN, pControl, wParam, lParam);
-    event.wModifiers = LOWORD(wParam);
-    pControl->Event(event);
-}
-
-void CPaintManagerUI::OnLButtonUp(WPARAM wParam, LPARAM lParam)
-{
-    m_ptLastMousePos = PointFromLParam(lParam);
-    CControlUI* pControl = m_pEventClick;
-    if (pControl == nullptr) return;
-    ReleaseCapture();
-    m_pEventClick = nullptr;
-    TEventUI event = MakeEvent(EVENT_BUTTONUP, pControl, wParam, lParam);
-    event.wModifiers = LOWORD(wParam);
-    pControl->Event(event);
-}
-
-void CPaintManagerUI::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
-{
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
-    const POINT pt = PointFromLParam(lParam);
-    m_ptLastMousePos = pt;
-    CControlUI* pControl = FindOwnControl(pt);
-    if (pControl == nullptr) return;
-    SetCapture();
-    TEventUI event = MakeEvent(EVENT_DBLCLICK, pControl, wParam, lParam);
-    event.wModifiers = LOWORD(wParam);
-    pControl->Event(event);
-    m_pEventClick = pControl;
-}
-
-void CPaintManagerUI::OnOtherButtonDown(int nType, WPARAM wParam, LPARAM lParam)
-{
-    if (!m_bNoActivate) ::SetFocus(m_hWndPaint);
-    const POINT pt = PointFromLParam(lParam);
-    m_ptLastMousePos = pt;
-    CControlUI* pControl = FindOwnControl(pt);
-    if (pControl == nullptr) return;
-    pControl->SetFocus();
-    SetCapture();
-    TEventUI event = MakeEvent(nType, pControl, wParam, lParam);
-    event.wModifiers = LOWORD(wParam);
-    pControl->Event(event);
-    m_pEventClick = pControl;
-}
-
-void CPaintManagerUI::OnOtherButtonUp(int nType, WPARAM wParam, LPARAM lParam)
-{
-    if (m_bMouseCapture) ReleaseCapture();
-    const POINT pt = PointFromLParam(lParam);
-    m_ptLastMousePos = pt;
-    m_pEventClick = FindOwnControl(pt);
-    if (m_pEventClick == nullptr) return;
-    TEventUI event = MakeEvent(nType, m_pEventClick, wParam, lParam);
-    event.wModifiers = LOWORD(wParam);
-    m_pEventClick->Event(event);
-}
-
-void CPaintManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam)
-{
-    if (m_pRoot == nullptr) return;
-    POINT pt = PointFromLParam(lParam);
-    ::ScreenToClient(m_hWndPaint, &pt);
-    m_ptLastMousePos = pt;
-    CControlUI* pControl = m_pEventClick;
-    if (pControl == nullptr) return;
-    ReleaseCapture();
-    TEventUI event = MakeEvent(EVENT_CONTEXTMENU, pControl, wParam, reinterpret_cast<LPARAM>(pControl));
-    event.wModifiers = LOWORD(wParam);
-    pControl->Event(event);
-    m_pEventClick = nullptr;
-}
-
-void CPaintManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam)
-{
-    if (m_pRoot == nullptr) return;
-    POINT pt = PointFromLParam(lParam);
-    ::ScreenToClient(m_hWndPaint, &pt);
-    m_ptLastMousePos = pt;
-    CControlUI* pControl = FindOwnControl(pt);
-    if (pControl == nullptr) return;
-    const int zDelta = GET_WHEEL_DELTA_WPARAM(wParam);
-    TEventUI event = MakeEvent(EVENT_SCROLLWHEEL, pControl, MAKEWPARAM(zDelta < 0 ? 1 : 0, zDelta), lParam);
-    event.wModifiers = MapKeyState();
-    pControl->Event(event);
-    // The content under the mouse has moved: let the hover follow it.
-    ::SendMessageW(m_hWndPaint, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMousePos.x, m_ptLastMousePos.y));
-}
-
-void CPaintManagerUI::OnKey(int nType, WPARAM wParam, LPARAM lParam)
-{
-    if (m_pRoot == nullptr) return;
-    CControlUI* pControl = nType == EVENT_KEYUP ? m_pEventKey : m_pFocus;
-    if (pControl == nullptr) return;
-    TEventUI event = MakeEvent(nType, pControl, wParam, lParam);
-    event.wKeyChar = static_cast<WORD>(wParam);
-    event.wModifiers = MapKeyState();
-    if (nType == EVENT_KEYDOWN) m_pEventKey = pControl;
-    if (nType == EVENT_KEYUP) m_pEventKey = nullptr;
-    pControl->Event(event);
-}
-
-bool CPaintManagerUI::OnSetCursor(LPARAM lParam, LRESULT& lRes)
-{
-    if (m_pRoot == nullptr || LOWORD(lParam) != HTCLIENT) return false;
-    lRes = TRUE;
-    if (m_bMouseCapture) return true;
-    POINT pt = {};
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(m_hWndPaint, &pt);
-    CControlUI* pControl = FindOwnControl(pt);
-    if (pControl == nullptr || (pControl->GetControlFlags() & FLAG_SETCURSOR) == 0) return false;
-    TEventUI event = MakeEvent(EVENT_SETCURSOR, pControl, 0, lParam);
-    event.ptCursor = pt;
-    event.wModifiers = MapKeyState();
-    pControl->Event(event);
-    return true;
-}
-
-void CPaintManagerUI::OnClose()
-{
-    if (m_pEventHover != nullptr) {
-        TEventUI event = MakeEvent(EVENT_MOUSELEAVE, m_pEventHover);
-        m_pEventHover->Event(event);
-    }
-    if (m_pEventClick != nullptr) {
-        TEventUI event = MakeEvent(EVENT_BUTTONUP, m_pEventClick);
-        m_pEventClick->Event(event);
-    }
-    SetFocus(nullptr);
-    if (::GetActiveWindow() == m_hWndPaint) {
-        const HWND hwndParent = ::GetWindow(m_hWndPaint, GW_OWNER);
-        if (hwndParent != nullptr) ::SetFocus(hwndParent);
-    }
-    m_hwndTooltip.Reset();
-}
-
-void CPaintManagerUI::OnTimer(WPARAM wParam, LPARAM lParam)
-{
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        const auto* pTimer = static_cast<const TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->hWnd != m_hWndPaint || pTimer->uWinTimer != LOWORD(wParam) || pTimer->bKilled) continue;
-        TEventUI event = MakeEvent(EVENT_TIMER, pTimer->pSender, pTimer->nLocalID, lParam);
-        pTimer->pSender->Event(event);
-        return;
-    }
-}
-
-void CPaintManagerUI::OnAsyncNotify()
-{
-    DeleteDelayedCleanup();
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    m_bAsyncNotifyPosted = false;
-    while (m_aAsyncNotify.GetSize() > 0) {
-        auto* pMsg = static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(0));
-        m_aAsyncNotify.Remove(0);
-        DeliverNotify(*pMsg);
-        delete pMsg;
-    }
-}
-
-void CPaintManagerUI::DeleteAsyncNotifyQueue()
-{
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    for (int i = 0; i < m_aAsyncNotify.GetSize(); ++i) {
-        delete static_cast<TNotifyUI*>(m_aAsyncNotify.GetAt(i));
-    }
-    m_aAsyncNotify.Empty();
-}
-
-HBITMAP CPaintManagerUI::GenerateControlBitmap(CControlUI* pControl)
-{
-    const RECT rc = pControl->GetPos();
-    const int cx = rc.right - rc.left;
-    const int cy = rc.bottom - rc.top;
-    // The control paints at its window position, so it is painted into a surface that reaches there.
-    const HBITMAP hWhole = DrawIntoBitmap(rc.right, rc.bottom, [&](HDC hDC) { pControl->Paint(hDC, rc, nullptr); });
-    if (hWhole == nullptr) return nullptr;
-    const CBitmapHandle hWholeBitmap(hWhole);
-    return DrawIntoBitmap(cx, cy, [&](HDC hDC) {
-        const CMemoryDCHandle hSourceDC(::CreateCompatibleDC(hDC));
-        const CSelectObject select(hSourceDC.Get(), hWholeBitmap.Get());
-        ::BitBlt(hDC, 0, 0, cx, cy, hSourceDC.Get(), rc.left, rc.top, SRCCOPY);
-    });
-}
-
-void CPaintManagerUI::StartDrag()
-{
-    // Only the native capture goes: the drag loop needs the mouse; the manager's flag stays until a release.
-    ::ReleaseCapture();
-    auto* pDataObject = new CIDataObject;
-    auto* pDropSource = new CIDropSource;
-    if (m_hDragBitmap) {
-        FORMATETC bitmapFormat = {CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
-        STGMEDIUM bitmapMedium = {};
-        bitmapMedium.tymed = TYMED_GDI;
-        bitmapMedium.hBitmap = m_hDragBitmap.Get();
-        pDataObject->SetData(&bitmapFormat, &bitmapMedium, FALSE);
-        FORMATETC metaFormat = {CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
-        STGMEDIUM metaMedium = {};
-        metaMedium.tymed = TYMED_ENHMF;
-        metaMedium.hEnhMetaFile = MetafileOfBitmap(m_hDragBitmap.Get());
-        if (metaMedium.hEnhMetaFile != nullptr) pDataObject->SetData(&metaFormat, &metaMedium, TRUE);
-        BITMAP bm = {};
-        ::GetObjectW(m_hDragBitmap.Get(), sizeof(bm), &bm);
-        CDragSourceHelper helper;
-        helper.InitializeFromBitmap(m_hDragBitmap.Get(), POINT{bm.bmWidth / 2, bm.bmHeight / 2}, pDataObject,
-                                    ::GetSysColor(COLOR_WINDOW));
-    }
-    DWORD dwEffect = DROPEFFECT_NONE;
-    ::DoDragDrop(pDataObject, pDropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE, &dwEffect);
-    pDataObject->Release();
-    pDropSource->Release();
-    m_bDragMode = false;
-}
-
-bool CPaintManagerUI::OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD*)
-{
-    HBITMAP hBitmap = nullptr;
-    if (pFmtEtc->cfFormat == CF_BITMAP && medium.tymed == TYMED_GDI) {
-        hBitmap = static_cast<HBITMAP>(::CopyImage(medium.hBitmap, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    } else if (pFmtEtc->cfFormat == CF_DIB && medium.tymed == TYMED_HGLOBAL) {
-        hBitmap = BitmapFromDib(medium.hGlobal);
-    } else if (pFmtEtc->cfFormat == CF_ENHMETAFILE && medium.tymed == TYMED_ENHMF) {
-        hBitmap = BitmapFromMetafile(medium.hEnhMetaFile);
-    } else if (pFmtEtc->cfFormat == CF_HDROP && medium.tymed == TYMED_HGLOBAL) {
-        hBitmap = BitmapFromFiles(medium.hGlobal);
-    }
-    if (hBitmap == nullptr) return false;
-    m_hDragBitmap.Reset(hBitmap);
-    return true;
-}
-
-HBITMAP CPaintManagerUI::GetDragImage() const
-{
-    return m_hDragBitmap.Get();
+    m_input.AddDelayedCleanup(pControl);
 }
 
 CControlUI* CPaintManagerUI::GetFocus() const
 {
-    return m_pFocus;
+    return m_input.GetFocus();
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* pControl)
 {
-    if (UIDESIGNMODE == 0 && m_hWndPaint != nullptr && ::GetFocus() != m_hWndPaint && pControl != m_pFocus) {
-        ::SetFocus(m_hWndPaint);
-    }
-    if (pControl == m_pFocus) return;
-    if (m_pFocus != nullptr) {
-        // The focus mark goes with the focus.
-        if (m_bFocusMarkShown) m_pFocus->Invalidate();
-        TEventUI event = MakeEvent(EVENT_KILLFOCUS, pControl);
-        m_pFocus->Event(event);
-        SendNotify(m_pFocus, NOTIFY_KILLFOCUS);
-        m_pLastFocus = m_pFocus;
-        m_pFocus = nullptr;
-    }
-    if (pControl == nullptr || pControl->GetManager() != this || !pControl->IsVisible() || !pControl->IsEnabled()) {
-        return;
-    }
-    m_pFocus = pControl;
-    if (m_bFocusMarkShown) m_pFocus->Invalidate();
-    TEventUI event = MakeEvent(EVENT_SETFOCUS, pControl);
-    m_pFocus->Event(event);
-    SendNotify(m_pFocus, NOTIFY_SETFOCUS);
-    if (m_pFocus == pControl) NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, pControl);
-}
-
-bool CPaintManagerUI::IsFocusMarkShown() const
-{
-    return m_bFocusMarkShown;
-}
-
-CAccessibleHostUI* CPaintManagerUI::GetAccessibleHost()
-{
-    if (!m_pAccessible && m_hWndPaint != nullptr && ::IsWindow(m_hWndPaint)) {
-        m_pAccessible = std::make_unique<CAccessibleHostUI>(this);
-    }
-    return m_pAccessible.get();
-}
-
-void CPaintManagerUI::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
-{
-    if (pControl == nullptr || pControl->GetManager() != this) return;
-    if (CAccessibleHostUI* pHost = GetAccessibleHost()) pHost->NotifyEvent(dwEvent, pControl);
-}
-
-void CPaintManagerUI::OnAccessibleAction()
-{
-    if (!m_pAccessible) return;
-    // The nodes keep themselves alive; an action that destroys the window disconnects the rest.
-    for (CAccessibleUI* pNode : m_pAccessible->TakeDefaultActions()) {
-        pNode->DoDefaultActionNow();
-        pNode->Release();
-    }
+    m_input.SetFocus(pControl);
 }
 
 void CPaintManagerUI::SetFocusNeeded(CControlUI* pControl)
 {
-    if (m_hWndPaint != nullptr) ::SetFocus(m_hWndPaint);
-    if (pControl == nullptr || m_pRoot == nullptr) return;
-    if (m_pFocus != nullptr) {
-        TEventUI event = MakeEvent(EVENT_KILLFOCUS, pControl);
-        m_pFocus->Event(event);
-        SendNotify(m_pFocus, NOTIFY_KILLFOCUS);
-        m_pFocus = nullptr;
-    }
-    TTabSearch info = {pControl, nullptr, false, false};
-    m_pFocus = m_pRoot->FindControl(__FindControlFromTab, &info, FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
-    m_bFocusNeeded = true;
-    m_pRoot->NeedUpdate();
+    m_input.SetFocusNeeded(pControl);
 }
 
 CControlUI* CPaintManagerUI::GetLastFocus() const
 {
-    if (m_pLastFocus == nullptr || !m_pLastFocus->IsEnabled() || !m_pLastFocus->IsVisible()) return nullptr;
-    return m_pLastFocus;
+    return m_input.GetLastFocus();
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool bForward)
 {
-    if (m_pRoot == nullptr) return true;
-    if (m_bUpdateNeeded && bForward) {
-        m_bFocusNeeded = true;
-        if (m_hWndPaint != nullptr) ::InvalidateRect(m_hWndPaint, nullptr, FALSE);
-        return true;
-    }
-    const UINT uFlags = FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST;
-    TTabSearch info = {m_pFocus, nullptr, bForward, false};
-    CControlUI* pControl = m_pRoot->FindControl(__FindControlFromTab, &info, uFlags);
-    if (pControl == nullptr) {
-        if (bForward) {
-            TTabSearch first = {nullptr, nullptr, true, false};
-            pControl = m_pRoot->FindControl(__FindControlFromTab, &first, uFlags);
-        } else {
-            pControl = info.pLast;
-        }
-    }
-    if (pControl != nullptr) SetFocus(pControl);
-    m_bFocusNeeded = false;
-    return true;
+    return m_input.SetNextTabControl(bForward);
+}
+
+bool CPaintManagerUI::IsFocusMarkShown() const
+{
+    return m_input.IsFocusMarkShown();
+}
+
+CAccessibleHostUI* CPaintManagerUI::GetAccessibleHost()
+{
+    return m_input.GetAccessibleHost();
+}
+
+void CPaintManagerUI::NotifyAccessibleEvent(DWORD dwEvent, CControlUI* pControl)
+{
+    m_input.NotifyAccessibleEvent(dwEvent, pControl);
 }
 
 void CPaintManagerUI::SetCapture()
 {
-    ::SetCapture(m_hWndPaint);
-    m_bMouseCapture = true;
+    m_input.SetCapture();
 }
 
 void CPaintManagerUI::ReleaseCapture()
 {
-    ::ReleaseCapture();
-    m_bMouseCapture = false;
-    m_bDragMode = false;
+    m_input.ReleaseCapture();
 }
 
 bool CPaintManagerUI::IsCaptured() const
 {
-    return m_bMouseCapture;
+    return m_input.IsCaptured();
 }
 
 POINT CPaintManagerUI::GetMousePos() const
 {
-    return m_ptLastMousePos;
+    return m_input.GetMousePos();
 }
 
 int CPaintManagerUI::GetHoverTime() const
 {
-    return m_iHoverTime;
+    return m_input.GetHoverTime();
 }
 
 void CPaintManagerUI::SetHoverTime(int iTime)
 {
-    m_iHoverTime = iTime;
+    m_input.SetHoverTime(iTime);
+}
+
+HBITMAP CPaintManagerUI::GetDragImage() const
+{
+    return m_input.GetDragImage();
+}
+
+bool CPaintManagerUI::OnDrop(FORMATETC* pFmtEtc, STGMEDIUM& medium, DWORD* pdwEffect)
+{
+    return m_input.OnDrop(pFmtEtc, medium, pdwEffect);
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse)
 {
-    // A timer without a window would be a thread timer whose ticks never reach the control.
-    if (pControl == nullptr || m_hWndPaint == nullptr) return false;
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID) continue;
-        if (!pTimer->bKilled) return false;
-        if (::SetTimer(m_hWndPaint, pTimer->uWinTimer, uElapse, nullptr) == 0) return false;
-        pTimer->bKilled = false;
-        return true;
-    }
-    m_uTimerID = (m_uTimerID + 1) % kTimerIdCount;
-    if (::SetTimer(m_hWndPaint, m_uTimerID, uElapse, nullptr) == 0) return false;
-    auto* pTimer = new TTimerEntry{pControl, nTimerID, m_hWndPaint, m_uTimerID, false};
-    if (m_aTimers.Add(pTimer)) return true;
-    ::KillTimer(m_hWndPaint, m_uTimerID);
-    delete pTimer;
-    return false;
+    return m_input.SetTimer(pControl, nTimerID, uElapse);
 }
 
 bool CPaintManagerUI::KillTimer(CControlUI* pControl, UINT nTimerID)
 {
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint || pTimer->nLocalID != nTimerID ||
-            pTimer->bKilled) {
-            continue;
-        }
-        if (::IsWindow(m_hWndPaint)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        pTimer->bKilled = true;
-        return true;
-    }
-    return false;
+    return m_input.KillTimer(pControl, nTimerID);
 }
 
 void CPaintManagerUI::KillTimer(CControlUI* pControl)
 {
-    for (int i = m_aTimers.GetSize() - 1; i >= 0; --i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (pTimer->pSender != pControl || pTimer->hWnd != m_hWndPaint) continue;
-        if (!pTimer->bKilled && ::IsWindow(pTimer->hWnd)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        m_aTimers.Remove(i);
-        delete pTimer;
-    }
+    m_input.KillTimer(pControl);
 }
 
 void CPaintManagerUI::RemoveAllTimers()
 {
-    for (int i = 0; i < m_aTimers.GetSize(); ++i) {
-        auto* pTimer = static_cast<TTimerEntry*>(m_aTimers.GetAt(i));
-        if (!pTimer->bKilled && ::IsWindow(pTimer->hWnd)) ::KillTimer(pTimer->hWnd, pTimer->uWinTimer);
-        delete pTimer;
-    }
-    m_aTimers.Empty();
-}
-
-bool CPaintManagerUI::AddOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
-{
-    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-    if (pGroup != nullptr) {
-        if (pGroup->Find(pControl) >= 0) return false;
-        return pGroup->Add(pControl);
-    }
-    pGroup = new CStdPtrArray(6);
-    pGroup->Add(pControl);
-    if (m_mOptionGroup.Insert(pStrGroupName, pGroup)) return true;
-    delete pGroup;
-    return false;
-}
-
-CStdPtrArray* CPaintManagerUI::GetOptionGroup(LPCTSTR pStrGroupName)
-{
-    return static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-}
-
-void CPaintManagerUI::RemoveOptionGroup(LPCTSTR pStrGroupName, CControlUI* pControl)
-{
-    auto* pGroup = static_cast<CStdPtrArray*>(m_mOptionGroup.Find(pStrGroupName));
-    if (pGroup == nullptr) return;
-    RemoveFirst(*pGroup, pControl);
-    if (!pGroup->IsEmpty()) return;
-    delete pGroup;
-    m_mOptionGroup.Remove(pStrGroupName);
-}
-
-void CPaintManagerUI::RemoveAllOptionGroups()
-{
-    for (int i = 0; i < m_mOptionGroup.GetSize(); ++i) {
-        delete static_cast<CStdPtrArray*>(m_mOptionGroup.Find(m_mOptionGroup.GetAt(i), false));
-    }
-    m_mOptionGroup.RemoveAll();
+    m_input.RemoveAllTimers();
 }
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* pNotifier)
 {
-    return m_aNotifiers.Add(pNotifier);
+    return m_input.AddNotifier(pNotifier);
 }
 
 bool CPaintManagerUI::RemoveNotifier(INotifyUI* pNotifier)
 {
-    return RemoveFirst(m_aNotifiers, pNotifier);
+    return m_input.RemoveNotifier(pNotifier);
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter)
 {
-    return m_aPreMessageFilters.Add(pFilter);
+    return m_input.AddPreMessageFilter(pFilter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter)
 {
-    return RemoveFirst(m_aPreMessageFilters, pFilter);
+    return m_input.RemovePreMessageFilter(pFilter);
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter)
 {
-    return m_aMessageFilters.Add(pFilter);
+    return m_input.AddMessageFilter(pFilter);
 }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter)
 {
-    return RemoveFirst(m_aMessageFilters, pFilter);
+    return m_input.RemoveMessageFilter(pFilter);
 }
 
 bool CPaintManagerUI::AddTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
 {
-    return m_aTranslateAccelerator.Add(pTranslateAccelerator);
+    return m_input.AddTranslateAccelerator(pTranslateAccelerator);
 }
 
 bool CPaintManagerUI::RemoveTranslateAccelerator(ITranslateAccelerator* pTranslateAccelerator)
 {
-    return RemoveFirst(m_aTranslateAccelerator, pTranslateAccelerator);
+    return m_input.RemoveTranslateAccelerator(pTranslateAccelerator);
 }
 
 bool CPaintManagerUI::AddMouseLeaveNeeded(CControlUI* pControl)
 {
-    if (pControl == nullptr || m_aNeedMouseLeaveNeeded.Find(pControl) >= 0) return false;
-    return m_aNeedMouseLeaveNeeded.Add(pControl);
+    return m_input.AddMouseLeaveNeeded(pControl);
 }
 
 bool CPaintManagerUI::RemoveMouseLeaveNeeded(CControlUI* pControl)
 {
-    return RemoveFirst(m_aNeedMouseLeaveNeeded, pControl);
+    return m_input.RemoveMouseLeaveNeeded(pControl);
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync)
 {
-    Msg.ptCursor = m_ptLastMousePos;
-    Msg.dwTicks = ::GetTickCount();
-    if (m_bUsedVirtualWnd && Msg.pSource != nullptr) Msg.sVirtualWindow = Msg.pSource->GetVirtualWnd();
-    if (!bAsync) {
-        DeliverNotify(Msg);
-        return;
-    }
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    auto* pCopy = new TNotifyUI(Msg);
-    if (!m_aAsyncNotify.Add(pCopy)) {
-        delete pCopy;
-        return;
-    }
-    PostAsyncNotify();
+    m_input.SendNotify(Msg, bAsync);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam, LPARAM lParam, bool bAsync)
 {
-    TNotifyUI Msg;
-    Msg.pSource = pControl;
-    Msg.sMsgType = pstrMessage;
-    Msg.wParam = wParam;
-    Msg.lParam = lParam;
-    SendNotify(Msg, bAsync);
+    m_input.SendNotify(pControl, pstrMessage, wParam, lParam, bAsync);
 }
 
 void CPaintManagerUI::PostAsyncNotify()
 {
-    const std::lock_guard<CQueueLock> lock(m_lockAsyncNotify);
-    if (m_bAsyncNotifyPosted || m_hWndPaint == nullptr) return;
-    m_bAsyncNotifyPosted = ::PostMessageW(m_hWndPaint, UIMSG_ASYNC_NOTIFY, 0, 0) != FALSE;
+    m_input.PostAsyncNotify();
 }
 
 void CPaintManagerUI::UsedVirtualWnd(bool bUsed)
 {
-    m_bUsedVirtualWnd = bUsed;
-}
-
-void CPaintManagerUI::DeliverNotify(TNotifyUI& Msg)
-{
-    if (Msg.pSource != nullptr && Msg.pSource->OnNotify) Msg.pSource->OnNotify(&Msg);
-    for (int i = 0; i < m_aNotifiers.GetSize(); ++i) {
-        static_cast<INotifyUI*>(m_aNotifiers.GetAt(i))->Notify(Msg);
-    }
+    m_input.UsedVirtualWnd(bUsed);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
-    for (int i = 0; i < m_aPreMessageFilters.GetSize(); ++i) {
-        bool bHandled = false;
-        const LRESULT lResult = static_cast<IMessageFilterUI*>(m_aPreMessageFilters.GetAt(i))
-                                    ->MessageHandler(uMsg, wParam, lParam, bHandled);
-        if (bHandled) {
-            lRes = lResult;
-            return true;
-        }
-    }
-    switch (uMsg) {
-        case WM_KEYDOWN: {
-            if (wParam == VK_RETURN || wParam == VK_ESCAPE) return PressDialogKey(wParam);
-            if (wParam != VK_TAB) return false;
-            // Controls that take Tab as input keep it.
-            if (m_pFocus != nullptr && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
-                std::wcsstr(m_pFocus->GetClass(), L"WkeWebkitUI") != nullptr) {
-                return false;
-            }
-            m_bFocusMarkShown = true;
-            SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
-            return true;
-        }
-        case WM_SYSCHAR: {
-            if (m_pRoot == nullptr) return false;
-            TShortcutSearch search = {static_cast<TCHAR>(std::towupper(static_cast<wint_t>(wParam))), false};
-            CControlUI* pControl = m_pRoot->FindControl(__FindControlFromShortcut, &search,
-                                                        FIND_ENABLED | FIND_TOP_FIRST | FIND_SELF_FIRST);
-            if (pControl == nullptr) return false;
-            pControl->SetFocus();
-            pControl->Activate();
-            return true;
-        }
-        case WM_SYSKEYDOWN: {
-            if (m_pFocus == nullptr) return false;
-            TEventUI event = MakeEvent(EVENT_SYSKEY, nullptr);
-            event.wKeyChar = static_cast<WORD>(wParam);
-            event.wModifiers = MapKeyState();
-            m_pFocus->Event(event);
-            return false;
-        }
-        default:
-            return false;
-    }
-}
-
-CControlUI* CPaintManagerUI::FindDialogKeyTarget(bool bDefault) const
-{
-    if (m_pRoot == nullptr) return nullptr;
-    return m_pRoot->FindControl(FindDialogKeyControl, &bDefault, FIND_VISIBLE | FIND_ENABLED | FIND_SELF_FIRST);
-}
-
-bool CPaintManagerUI::FocusDefaultControl()
-{
-    if (m_pFocus != nullptr) return false;
-    CControlUI* pControl = FindDialogKeyTarget(true);
-    if (pControl == nullptr) return false;
-    SetFocus(pControl);
-    m_bFocusNeeded = false;
-    return true;
-}
-
-bool CPaintManagerUI::PressDialogKey(WPARAM wKey)
-{
-    if (m_pRoot == nullptr) return false;
-    // A focused button takes Return itself, and so does an edit that wants it.
-    if (wKey == VK_RETURN && m_pFocus != nullptr &&
-        ((m_pFocus->GetInterface(L"Button") != nullptr && m_pFocus->IsKeyboardEnabled()) ||
-         !m_pFocus->OnEnableResponseDefaultKeyEvent(wKey))) {
-        return false;
-    }
-    CControlUI* pControl = FindDialogKeyTarget(wKey == VK_RETURN);
-    if (pControl == nullptr) return false;
-    pControl->Activate();
-    return true;
+    return m_input.PreMessageHandler(uMsg, wParam, lParam, lRes);
 }
 
 bool CPaintManagerUI::TranslateAccelerator(LPMSG pMsg)
 {
-    for (int i = 0; i < m_aTranslateAccelerator.GetSize(); ++i) {
-        if (static_cast<ITranslateAccelerator*>(m_aTranslateAccelerator.GetAt(i))->TranslateAccelerator(pMsg) == S_OK) {
-            return true;
-        }
-    }
-    return false;
+    return m_input.TranslateAccelerator(pMsg);
 }
 
-void CPaintManagerUI::MessageLoop()
-{
-    MSG msg = {};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg)
-{
-    LRESULT lRes = 0;
-    if ((::GetWindowLongPtrW(pMsg->hwnd, GWL_STYLE) & WS_CHILD) != 0) {
-        for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-            auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
-            // Offered once per manager: a manager of the child window itself meets itself at every step.
-            for (HWND hAncestor = ::GetParent(pMsg->hwnd); hAncestor != nullptr; hAncestor = ::GetParent(hAncestor)) {
-                if (pMsg->hwnd != pManager->m_hWndPaint && hAncestor != pManager->m_hWndPaint) continue;
-                if (pManager->TranslateAccelerator(pMsg)) return true;
-                pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
-                break;
-            }
-        }
-        return false;
-    }
-    for (int i = 0; i < m_aPreMessages.GetSize(); ++i) {
-        auto* pManager = static_cast<CPaintManagerUI*>(m_aPreMessages.GetAt(i));
-        if (pMsg->hwnd != pManager->m_hWndPaint) continue;
-        if (pManager->TranslateAccelerator(pMsg)) return true;
-        return pManager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, lRes);
-    }
-    return false;
-}
-
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromTab(CControlUI* pThis, LPVOID pData)
-{
-    auto* pInfo = static_cast<TTabSearch*>(pData);
-    if (pInfo->pFocus == pThis) {
-        if (!pInfo->bForward) return pInfo->pLast;
-        pInfo->bNextIsIt = true;
-        return nullptr;
-    }
-    if ((pThis->GetControlFlags() & FLAG_TABSTOP) == 0 || !pThis->IsTabStop()) return nullptr;
-    pInfo->pLast = pThis;
-    if (pInfo->bNextIsIt || pInfo->pFocus == nullptr) return pThis;
-    return nullptr;
-}
-
-CControlUI* CALLBACK CPaintManagerUI::__FindControlFromShortcut(CControlUI* pThis, LPVOID pData)
-{
-    if (!pThis->IsVisible()) return nullptr;
-    auto* pSearch = static_cast<TShortcutSearch*>(pData);
-    if (static_cast<TCHAR>(std::towupper(static_cast<wint_t>(pThis->GetShortcut()))) == pSearch->ch) {
-        pSearch->bPickNext = true;
-    }
-    // A label hands its shortcut on to the control that follows it.
-    if (std::wcsstr(pThis->GetClass(), L"LabelUI") != nullptr) return nullptr;
-    return pSearch->bPickNext ? pThis : nullptr;
-}
+// Attaches a new tree; the old root goes to delayed clean-up. The next paint lays the tree out and
+// sends "windowinit".
 
 }  // namespace SkinUI

@@ -293,6 +293,8 @@ void CPaintManagerUI::RemoveAllWindowCustomAttribute()
     m_resources.RemoveAllWindowCustomAttribute();
 }
 
+// Drops the cached draw infos and window images (reloaded at the new scale on demand) and rebuilds
+// every window and process font at the current scale.
 void CPaintManagerUI::ResetDPIAssets()
 {
     m_resources.ResetDPIAssets();
@@ -305,6 +307,7 @@ void CPaintManagerUI::ResetDPIAssets()
     }
 }
 
+// The process's images, then every window's.
 void CPaintManagerUI::ReloadSkin()
 {
     ReloadSharedImages();
@@ -313,6 +316,8 @@ void CPaintManagerUI::ReloadSkin()
     }
 }
 
+// The global colour adjustment: hue 0..360, saturation and lightness 0..200 (clamped); (180, 100,
+// 100) is neutral. Applies to the process's images and to window images that follow it.
 void CPaintManagerUI::SetHSL(bool bUseHSL, short H, short S, short L)
 {
     if (!CColorAdjustment::Set(bUseHSL, H, S, L)) return;
@@ -322,11 +327,13 @@ void CPaintManagerUI::SetHSL(bool bUseHSL, short H, short S, short L)
     }
 }
 
+// Returns whether the adjustment is on.
 bool CPaintManagerUI::GetHSL(short* H, short* S, short* L)
 {
     return CColorAdjustment::Get(H, S, L);
 }
 
+// Releases the process-wide tables at library shutdown.
 void CPaintManagerUI::Term()
 {
     if (m_pSharedScriptEngine != nullptr && m_funDeleteScriptEngine != nullptr) {
