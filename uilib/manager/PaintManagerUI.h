@@ -18,7 +18,6 @@
 #include "manager/WindowSurface.h"
 #include "render/FontImageInfo.h"
 
-
 #include <memory>
 
 namespace SkinUI {
