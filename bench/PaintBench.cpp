@@ -124,14 +124,19 @@ void TimeRepaints(bool bLayered)
     ::UpdateWindow(hWnd);
     Pump();
 
-    const std::vector<double> full = TimeRuns(200, [&] {
-        manager.Invalidate();
-        ::UpdateWindow(hWnd);
-    });
-    const std::vector<double> small = TimeRuns(200, [&] {
-        pButton->Invalidate();
-        ::UpdateWindow(hWnd);
-    });
+    // Interleaved, so a burst of load elsewhere on the machine falls on both sides alike.
+    std::vector<double> full;
+    std::vector<double> small;
+    for (int i = 0; i < 200; ++i) {
+        full.push_back(TimeRuns(1, [&] {
+            manager.Invalidate();
+            ::UpdateWindow(hWnd);
+        })[0]);
+        small.push_back(TimeRuns(1, [&] {
+            pButton->Invalidate();
+            ::UpdateWindow(hWnd);
+        })[0]);
+    }
     const char* pKind = bLayered ? "layered" : "normal";
     std::printf("%-8s %-42s %s\n", pKind, "full repaint", Describe(Stats(full), "us").c_str());
     std::printf("%-8s %-42s %s\n", pKind, "repaint of one invalidated 14 x 14 button",
@@ -156,7 +161,7 @@ int main()
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VexmoraPaintBench";
     ::RegisterClassW(&wc);
-    std::printf("paint manager, %d x %d window (200 repaints each, median (min ... max); 2000 round trips)\n",
+    std::printf("paint manager, %d x %d window (200 repaints each, full and small interleaved, median (min ... max); 2000 round trips)\n",
                 kWidth, kHeight);
     TimeRepaints(true);
     // The same tree in a normal window, which copies the painted area to the screen where a layered one
