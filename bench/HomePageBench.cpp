@@ -96,8 +96,8 @@ int main()
         ::DestroyWindow(frame);
     }
     const std::vector<double> floor = TimeFloor();
-    std::printf("home page from the embedded skin, %d x %d window (%d repaints each, median (min ... max)):\n",
-                kWidth, kHeight, kRuns);
+    std::printf("home page from the embedded skin, %d x %d window (%d repaints each, median (min ... max)):\n", kWidth,
+                kHeight, kRuns);
     std::printf("  %-46s %s\n", "floor: WM_PAINT copying a ready bitmap", Describe(Stats(floor), "us").c_str());
     std::printf("  %-46s %s\n", "full repaint of the home page", Describe(Stats(page), "us").c_str());
     PrintFigure("home page full repaint / WM_PAINT copying a ready bitmap", Stats(page), Stats(floor), "us", false,

@@ -123,8 +123,8 @@ void Compare(BoxAxis axis, bool bShuffled)
     std::printf("%-10s %-9s ratio %.2f (goal <= %.1f: %s)\n\n", pName, pOrder, dRatio, kGoal,
                 dRatio <= kGoal ? "met" : "missed");
     char szWhat[128];
-    std::snprintf(szWhat, sizeof(szWhat), "%s layout pass (%s), cost per child at %d vs %d children", pName,
-                  pOrder, kLarge, kSmall);
+    std::snprintf(szWhat, sizeof(szWhat), "%s layout pass (%s), cost per child at %d vs %d children", pName, pOrder,
+                  kLarge, kSmall);
     BenchSupport::PrintFigure(szWhat, l, s, "ns", false, "<=", kGoal);
 }
 

@@ -161,8 +161,10 @@ int main()
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VexmoraPaintBench";
     ::RegisterClassW(&wc);
-    std::printf("paint manager, %d x %d window (200 repaints each, full and small interleaved, median (min ... max); 2000 round trips)\n",
-                kWidth, kHeight);
+    std::printf(
+        "paint manager, %d x %d window (200 repaints each, full and small interleaved, median (min ... max); 2000 "
+        "round trips)\n",
+        kWidth, kHeight);
     TimeRepaints(true);
     // The same tree in a normal window, which copies the painted area to the screen where a layered one
     // hands the compositor its buffer with the area as the dirty rectangle.

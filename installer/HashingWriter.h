@@ -15,11 +15,11 @@
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
 // position and hashes it. A slice is handed over when it is full, or kHandOverMs after the last one
-// while the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is killed keeps what it received, and the
-// file shows progress) while a fast one is written in large pieces. The calling thread waits only when
-// every slice is still queued. One thread calls the object; the worker starts with the first Start and
-// ends with the destructor. The file handle stays the caller's;
-// it must stay open until the next Drain, Finish or Start has returned.
+// while the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is
+// killed keeps what it received, and the file shows progress) while a fast one is written in large
+// pieces. The calling thread waits only when every slice is still queued. One thread calls the object;
+// the worker starts with the first Start and ends with the destructor. The file handle stays the
+// caller's; it must stay open until the next Drain, Finish or Start has returned.
 class CHashingWriter {
 public:
     static constexpr size_t kSliceBytes = 1024 * 1024;
@@ -67,8 +67,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<TSlice> m_aSlices;
-    size_t m_nFilling = 0;  // the slice Write fills
-    size_t m_nStoring = 0;  // the next slice the worker takes
+    size_t m_nFilling = 0;          // the slice Write fills
+    size_t m_nStoring = 0;          // the next slice the worker takes
     ULONGLONG m_ullLastQueued = 0;  // GetTickCount64 of the last hand-over
     bool m_bStop = false;
     std::atomic<bool> m_bWriting{false};  // started and nothing failed

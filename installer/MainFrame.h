@@ -6,9 +6,9 @@
 
 // The wizard: four pages ("page_home", "page_install", "page_finished", "page_fail") built from
 // "MainFrame.xml". Once its first paint is on the screen it starts libcurl, asks the web service for the
-// download addresses and reports the start (nothing of the network delays the first picture), starts the installation on "btn_Install" and reports usage events;
-// closing asks for confirmation first. The installation runs on worker threads that share a
-// CInstallSession with the wizard and hand their results to the UI thread as messages.
+// download addresses and reports the start (nothing of the network delays the first picture), starts the installation
+// on "btn_Install" and reports usage events; closing asks for confirmation first. The installation runs on worker
+// threads that share a CInstallSession with the wizard and hand their results to the UI thread as messages.
 class CMainFrame : public CInstallerWindow {
 public:
     CMainFrame();

@@ -365,7 +365,8 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
     if (!m_writer.Write(pData, nBytes)) {
         m_bWriteFailed = true;
         FailedWith(m_writer.GetError());
-        Log("download: writing the file failed at %" PRId64 " bytes (error %lu)", static_cast<int64_t>(m_nHave), m_dwError);
+        Log("download: writing the file failed at %" PRId64 " bytes (error %lu)", static_cast<int64_t>(m_nHave),
+            m_dwError);
         return 0;
     }
     m_nHave += static_cast<curl_off_t>(nBytes);

@@ -1,8 +1,8 @@
 // The package download: the setup program, fetched over HTTPS into a file, with progress.
 #pragma once
 
-#include "ServiceConfig.h"
 #include "HashingWriter.h"
+#include "ServiceConfig.h"
 #include "StepError.h"
 
 #include "base/Handles.h"
@@ -164,7 +164,7 @@ private:
     SkinUI::CFileHandle m_hWrite;     // the only writer while the transfer runs
     CHeldFile m_heldFile;             // the complete file until it is taken
     CURL* m_hCurl = nullptr;          // the running attempt's handle
-    CHashingWriter m_writer;  // the file's writes and digest, beside the receiving thread
+    CHashingWriter m_writer;          // the file's writes and digest, beside the receiving thread
     TSha256Digest m_digest = {};
     std::string m_strValidator;   // of the whole-file answer the bytes kept came from; empty: none
     curl_off_t m_nTotal = -1;     // that answer's length, -1 when it announced none

@@ -25,7 +25,7 @@ constexpr std::uint32_t kInitialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 
 // pairs ABEF and CDGH and take two rounds at a time; the message words are expanded four at a time, each
 // group's words derived from the four groups before it.
 __attribute__((target("sha,sse4.1,ssse3"))) void CompressBlocks(std::uint32_t* pState, const unsigned char* pData,
-                                                               size_t nBlocks)
+                                                                size_t nBlocks)
 {
     const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pState)), 0xB1);
@@ -42,11 +42,11 @@ __attribute__((target("sha,sse4.1,ssse3"))) void CompressBlocks(std::uint32_t* p
         for (int nGroup = 0; nGroup < 16; ++nGroup) {
             __m128i& current = words[nGroup % 4];
             if (nGroup < 4) {
-                current = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + 16 * nGroup)),
-                                           byteSwap);
+                current =
+                    _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + 16 * nGroup)), byteSwap);
             }
-            __m128i message = _mm_add_epi32(
-                current, _mm_load_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * nGroup)));
+            __m128i message =
+                _mm_add_epi32(current, _mm_load_si128(reinterpret_cast<const __m128i*>(kRoundConstants + 4 * nGroup)));
             state1 = _mm_sha256rnds2_epu32(state1, state0, message);
             if (nGroup >= 3 && nGroup <= 14) {
                 // The next group's words: its part from four groups back (already through msg1), the
@@ -67,10 +67,10 @@ __attribute__((target("sha,sse4.1,ssse3"))) void CompressBlocks(std::uint32_t* p
         state1 = _mm_add_epi32(state1, cdghBefore);
     }
 
-    tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
-    state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
+    tmp = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+    state1 = _mm_shuffle_epi32(state1, 0xB1);     // DCHG
     state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
-    state1 = _mm_alignr_epi8(state1, tmp, 8);    // HGFE
+    state1 = _mm_alignr_epi8(state1, tmp, 8);     // HGFE
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pState), state0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pState + 4), state1);
 }

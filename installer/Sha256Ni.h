@@ -24,6 +24,6 @@ private:
 
     std::uint32_t m_state[8] = {};
     unsigned char m_block[kBlockBytes] = {};
-    size_t m_nBlockBytes = 0;   // bytes waiting in m_block
+    size_t m_nBlockBytes = 0;    // bytes waiting in m_block
     std::uint64_t m_nTotal = 0;  // bytes given since Start
 };

@@ -301,8 +301,8 @@ TRun Measure(const std::wstring& strCommand, const char* pszLast)
     ReadUntil(read.Get(), pszLast, run);
     run.bOk = run.checkpoints.count(pszLast) != 0 && run.checkpoints.count("first-paint") != 0;
     PROCESS_MEMORY_COUNTERS_EX counters = {};
-    if (run.bOk && ::GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                          sizeof(counters))) {
+    if (run.bOk &&
+        ::GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
         // The commit charge, what Windows reports as private bytes; Wine fills only this field of the two.
         run.dPrivateMiB = static_cast<double>(counters.PagefileUsage) / kMiB;
         run.dWorkingSetMiB = static_cast<double>(counters.WorkingSetSize) / kMiB;
@@ -345,14 +345,14 @@ double Checkpoint(const TRun& run, const char* pszName, const char* pszSince = n
 void PrintPhases(const std::vector<TRun>& runs)
 {
     if (runs.empty()) return;
-    std::printf("where the time goes (the same steps one by one, this program with the installer's library and "
-                "skin):\n");
+    std::printf(
+        "where the time goes (the same steps one by one, this program with the installer's library and "
+        "skin):\n");
     double dSum = 0;
     for (size_t i = 0; i < runs.front().phases.size(); ++i) {
         const std::string name = runs.front().phases[i].first;
-        const TStats stats = Stats(Column(runs, [i](const TRun& run) {
-            return i < run.phases.size() ? run.phases[i].second : 0.0;
-        }));
+        const TStats stats =
+            Stats(Column(runs, [i](const TRun& run) { return i < run.phases.size() ? run.phases[i].second : 0.0; }));
         dSum += stats.dMedian;
         PrintRow(name.c_str(), stats, "ms");
     }
@@ -407,27 +407,18 @@ int wmain(int argc, wchar_t** argv)
     const TStats floor = Stats(Column(bare, firstPaint));
     std::printf("start to first paint, %d fresh processes each, median (min ... max):\n", nRuns);
     PrintRow("VexmoraSetup.exe, home page painted", wizard, "ms");
-    PrintRow("  of which process start to wWinMain", Stats(Column(installer, [](const TRun& run) {
-                 return Checkpoint(run, "entry");
-             })),
-             "ms");
-    PrintRow("  wWinMain to the wizard window built", Stats(Column(installer, [](const TRun& run) {
-                 return Checkpoint(run, "window", "entry");
-             })),
-             "ms");
-    PrintRow("  window built to first paint", Stats(Column(installer, [](const TRun& run) {
-                 return Checkpoint(run, "first-paint", "window");
-             })),
-             "ms");
-    PrintRow("  first paint to the addresses known", Stats(Column(installer, [](const TRun& run) {
-                 return Checkpoint(run, "addresses", "first-paint");
-             })),
+    PrintRow("  of which process start to wWinMain",
+             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "entry"); })), "ms");
+    PrintRow("  wWinMain to the wizard window built",
+             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "window", "entry"); })), "ms");
+    PrintRow("  window built to first paint",
+             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "first-paint", "window"); })), "ms");
+    PrintRow("  first paint to the addresses known",
+             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "addresses", "first-paint"); })),
              "ms");
     PrintRow("bare program, one ready bitmap shown", floor, "ms");
-    PrintRow("  of which process start to wWinMain", Stats(Column(bare, [](const TRun& run) {
-                 return Checkpoint(run, "entry");
-             })),
-             "ms");
+    PrintRow("  of which process start to wWinMain",
+             Stats(Column(bare, [](const TRun& run) { return Checkpoint(run, "entry"); })), "ms");
     std::printf("  ratio %.2f (goal: at most 1.5)\n", floor.dMedian > 0 ? wizard.dMedian / floor.dMedian : 0);
     PrintPhases(phases);
 

@@ -30,12 +30,11 @@ std::string SystemDigest(const char* pData, size_t nBytes)
     BCRYPT_ALG_HANDLE hAlgorithm = nullptr;
     BCRYPT_HASH_HANDLE hHash = nullptr;
     TSha256Digest digest = {};
-    const bool bOk =
-        BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&hAlgorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
-        BCRYPT_SUCCESS(::BCryptCreateHash(hAlgorithm, &hHash, nullptr, 0, nullptr, 0, 0)) &&
-        BCRYPT_SUCCESS(::BCryptHashData(hHash, reinterpret_cast<PUCHAR>(const_cast<char*>(pData)),
-                                        static_cast<ULONG>(nBytes), 0)) &&
-        BCRYPT_SUCCESS(::BCryptFinishHash(hHash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    const bool bOk = BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&hAlgorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+                     BCRYPT_SUCCESS(::BCryptCreateHash(hAlgorithm, &hHash, nullptr, 0, nullptr, 0, 0)) &&
+                     BCRYPT_SUCCESS(::BCryptHashData(hHash, reinterpret_cast<PUCHAR>(const_cast<char*>(pData)),
+                                                     static_cast<ULONG>(nBytes), 0)) &&
+                     BCRYPT_SUCCESS(::BCryptFinishHash(hHash, digest.data(), static_cast<ULONG>(digest.size()), 0));
     if (hHash != nullptr) ::BCryptDestroyHash(hHash);
     if (hAlgorithm != nullptr) ::BCryptCloseAlgorithmProvider(hAlgorithm, 0);
     return bOk ? CSha256::ToHex(digest) : std::string("no system SHA-256");
@@ -96,8 +95,8 @@ TEST(Sha256Test, ProcessorDigestMatchesTheSystemForEveryLengthAroundTheBlocksAnd
         const std::vector<char> part(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(nLength));
         const std::string strExpected = SystemDigest(part.data(), part.size());
         // Splits before, inside and after the first block, and at its end and at the padding's edge.
-        for (const size_t nSplit : {size_t{0}, size_t{1}, size_t{55}, size_t{56}, size_t{63}, size_t{64}, size_t{65},
-                                    nLength / 2, nLength}) {
+        for (const size_t nSplit :
+             {size_t{0}, size_t{1}, size_t{55}, size_t{56}, size_t{63}, size_t{64}, size_t{65}, nLength / 2, nLength}) {
             if (nSplit > nLength) continue;
             ASSERT_EQ(ProcessorDigest(part, nSplit), strExpected) << nLength << " bytes split at " << nSplit;
         }

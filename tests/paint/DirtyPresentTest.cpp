@@ -3,9 +3,9 @@
 // whole window, for normal and for layered windows. Pixels are read back from the screen.
 #include "PaintTestSupport.h"
 
+#include "base/Handles.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
-#include "base/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ std::string FirstDifference(const TPicture& a, const TPicture& b)
         if (a[i] != b[i]) {
             char szText[96];
             std::snprintf(szText, sizeof(szText), "first difference at %d,%d: %06lx instead of %06lx",
-                          static_cast<int>(i % kWidth), static_cast<int>(i / kWidth),
-                          static_cast<unsigned long>(a[i]), static_cast<unsigned long>(b[i]));
+                          static_cast<int>(i % kWidth), static_cast<int>(i / kWidth), static_cast<unsigned long>(a[i]),
+                          static_cast<unsigned long>(b[i]));
             return szText;
         }
     }
@@ -161,8 +161,6 @@ TEST_P(DirtyPresent, RepaintOfTheHoveredButtonAloneShowsWhatAFullRepaintShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalAndLayered, DirtyPresent, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Layered" : "Normal";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Layered" : "Normal"; });
 
 }  // namespace
