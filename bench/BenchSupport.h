@@ -111,18 +111,23 @@ inline void PrintDifference(const char* pszWhat, const TStats& measured, const T
                 Describe(baseline, pszUnit).c_str(), dDifference, pszUnit, dLimit, pszUnit, szVerdict);
 }
 
+// The microseconds one call takes.
+inline double TimeOnce(const std::function<void()>& run)
+{
+    LARGE_INTEGER start = {};
+    LARGE_INTEGER end = {};
+    ::QueryPerformanceCounter(&start);
+    run();
+    ::QueryPerformanceCounter(&end);
+    return Microseconds(start, end);
+}
+
 // Times one call nRuns times; the microseconds of every run.
 inline std::vector<double> TimeRuns(int nRuns, const std::function<void()>& run)
 {
     std::vector<double> times;
-    for (int i = 0; i < nRuns; ++i) {
-        LARGE_INTEGER start = {};
-        LARGE_INTEGER end = {};
-        ::QueryPerformanceCounter(&start);
-        run();
-        ::QueryPerformanceCounter(&end);
-        times.push_back(Microseconds(start, end));
-    }
+    for (int i = 0; i < nRuns; ++i)
+        times.push_back(TimeOnce(run));
     return times;
 }
 

@@ -128,14 +128,14 @@ void TimeRepaints(bool bLayered)
     std::vector<double> full;
     std::vector<double> small;
     for (int i = 0; i < 200; ++i) {
-        full.push_back(TimeRuns(1, [&] {
+        full.push_back(TimeOnce([&] {
             manager.Invalidate();
             ::UpdateWindow(hWnd);
-        })[0]);
-        small.push_back(TimeRuns(1, [&] {
+        }));
+        small.push_back(TimeOnce([&] {
             pButton->Invalidate();
             ::UpdateWindow(hWnd);
-        })[0]);
+        }));
     }
     const char* pKind = bLayered ? "layered" : "normal";
     std::printf("%-8s %-42s %s\n", pKind, "full repaint", Describe(Stats(full), "us").c_str());

@@ -84,10 +84,7 @@ TEST_F(RichEditKeysTest, CtrlWheelZoomsTheTextInsteadOfScrolling)
 {
     CRichEditUI* pEdit = AddEdit(L"multiline=\"true\" vscrollbar=\"true\" autovscroll=\"true\"", 80);
     ASSERT_NE(pEdit->GetTextHost(), nullptr);
-    std::wstring sText;
-    for (int i = 0; i < 40; ++i)
-        sText += L"line " + std::to_wstring(i) + L"\r\n";
-    pEdit->SetText(sText.c_str());
+    pEdit->SetText(NumberedLines(40).c_str());
     window.Settle();
     SkinUI::CScrollBarUI* pBar = pEdit->GetVerticalScrollBar();
     ASSERT_NE(pBar, nullptr);

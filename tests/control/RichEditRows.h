@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+// "line 0" to "line n-1", each ended by CR LF: text taller than a small edit.
+inline std::wstring NumberedLines(int nLines)
+{
+    std::wstring sText;
+    for (int i = 0; i < nLines; ++i)
+        sText += L"line " + std::to_wstring(i) + L"\r\n";
+    return sText;
+}
+
 class RichEditRows : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 // events, page moves of an owner container, the mouse wheel over containers and rich edits, and the
 // outline of parts drawn without images.
 #include "../paint/PaintTestSupport.h"
+#include "RichEditRows.h"
 
 #include "control/RichEditUI.h"
 #include "control/ScrollBarUI.h"
@@ -235,10 +236,7 @@ TEST_F(ScrollBarWindowTest, WheelScrollsARichEditThroughItsBar)
     root->Add(pEdit);
     window.Settle();
     ASSERT_NE(pEdit->GetTextHost(), nullptr);
-    std::wstring sText;
-    for (int i = 0; i < 40; ++i)
-        sText += L"line " + std::to_wstring(i) + L"\r\n";
-    pEdit->SetText(sText.c_str());
+    pEdit->SetText(NumberedLines(40).c_str());
     window.Settle();
     CScrollBarUI* pBar = pEdit->GetVerticalScrollBar();
     ASSERT_NE(pBar, nullptr);

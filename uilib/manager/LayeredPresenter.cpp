@@ -6,8 +6,8 @@ bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE s
                                 BYTE byOpacity)
 {
     const RECT rcSurface = {0, 0, szClient.cx, szClient.cy};
-    const bool bWholeDue =
-        !m_bWholeShown || szClient.cx != m_szShown.cx || szClient.cy != m_szShown.cy || !::IsWindowVisible(hWnd);
+    const bool bVisible = ::IsWindowVisible(hWnd) != FALSE;
+    const bool bWholeDue = !m_bWholeShown || szClient.cx != m_szShown.cx || szClient.cy != m_szShown.cy || !bVisible;
     RECT rcChanged = rcSurface;
     if (!bWholeDue && !::IntersectRect(&rcChanged, &rcDirty, &rcSurface)) return true;
     POINT ptSrc = {0, 0};
@@ -25,7 +25,7 @@ bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE s
     info.prcDirty = &rcChanged;
     const bool bShown = ::UpdateLayeredWindowIndirect(hWnd, &info) != FALSE;
     m_szShown = szClient;
-    m_bWholeShown = bShown && ::IsWindowVisible(hWnd) && (m_bWholeShown || bWholeDue);
+    m_bWholeShown = bShown && bVisible;
     return bShown;
 }
 
