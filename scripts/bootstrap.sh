@@ -8,7 +8,7 @@ APT_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   cmake ninja-build make dpkg-dev python3 googletest
   wine wine64 fonts-wine xvfb xauth x11-apps xdotool imagemagick fonts-wqy-microhei
-  libz-mingw-w64-dev libstb-dev ca-certificates openssl file osslsigncode
+  libz-mingw-w64-dev libstb-dev ca-certificates openssl file osslsigncode ccache
 )
 
 missing_packages() {

@@ -19,6 +19,12 @@ build_tree() {
       -DVEXMORA_SIGN_CERT="$certs/publisher.pem" -DVEXMORA_SIGN_KEY="$certs/publisher.key"
       -DVEXMORA_SETUP_SIGNERS="$publisher")
   fi
+  # A compiler cache shared by every checkout of the project (paths taken relative to the checkout), so
+  # a second clone or a warm CI run recompiles only what changed.
+  if command -v ccache >/dev/null; then
+    export CCACHE_DIR=$VEXMORA_CACHE/ccache CCACHE_BASEDIR=$VEXMORA_ROOT CCACHE_NOHASHDIR=1
+    args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   # Configured when the tree is new or these settings changed (another port, certificates made anew),
   # so an existing tree takes them up; otherwise only the build runs.
   local settings stamp=$dir/vexmora-configure.txt
