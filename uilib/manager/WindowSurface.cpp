@@ -3,6 +3,7 @@
 
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
+#include "render/PixelTarget.h"
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 
@@ -45,6 +46,12 @@ CWindowSurface::CGdiplusSession::~CGdiplusSession()
 CWindowSurface::CWindowSurface(CPaintManagerUI& window) : m_window(window)
 {
     InitSharedObjects();
+}
+
+CWindowSurface::~CWindowSurface()
+{
+    // The fills must not find the surface's handle once the bitmap is gone.
+    CPixelTarget::Unregister(m_hbmpOffscreen.Get());
 }
 
 void CWindowSurface::Attach(HWND hWnd)
@@ -129,6 +136,7 @@ void CWindowSurface::InitSharedObjects()
 
 void CWindowSurface::ReleaseOffscreen()
 {
+    CPixelTarget::Unregister(m_hbmpOffscreen.Get());
     m_hDcOffscreen.Reset();
     m_hDcBackground.Reset();
     m_hbmpOffscreen.Reset();
@@ -630,6 +638,7 @@ void CWindowSurface::EnsureOffscreen(const RECT& rcClient)
     }
     m_pOffscreenBits = reinterpret_cast<DWORD*>(pBits);
     m_szOffscreen = szClient;
+    CPixelTarget::Register(m_hbmpOffscreen.Get(), m_pOffscreenBits, m_szOffscreen);
 }
 
 template <class Visit>

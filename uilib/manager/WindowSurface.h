@@ -25,6 +25,7 @@ class CPaintManagerUI;
 class CWindowSurface {
 public:
     explicit CWindowSurface(CPaintManagerUI& window);
+    ~CWindowSurface();
     CWindowSurface(const CWindowSurface&) = delete;
     CWindowSurface& operator=(const CWindowSurface&) = delete;
 

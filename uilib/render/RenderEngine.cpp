@@ -3,6 +3,7 @@
 #include "base/Handles.h"
 #include "render/ImageLoader.h"
 #include "render/MarkupText.h"
+#include "render/PixelTarget.h"
 #include "render/RenderHost.h"
 #include "skin/ResourceManager.h"
 
@@ -496,6 +497,11 @@ void CRenderEngine::CheckAlphaColor(DWORD& dwColor)
 void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)
 {
     if (AlphaOf(color) == 0) return;
+    CPixelTarget target;
+    if (target.Open(hDC)) {
+        target.FillSolid(rc, color);
+        return;
+    }
     Gdiplus::Graphics graphics(hDC);
     const Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
     graphics.FillRectangle(&brush, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
@@ -505,14 +511,19 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)
 void CRenderEngine::DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, int nSteps)
 {
     const BYTE alpha = static_cast<BYTE>((AlphaOf(dwFirst) + AlphaOf(dwSecond)) / 2);
-    if (alpha == 0) return;
+    // An empty or inverted rectangle draws nothing, opaque or not.
+    if (alpha == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
+    CPixelTarget target;
+    if (target.Open(hDC)) {
+        target.FillGradient(rc, dwFirst, dwSecond, bVertical, alpha);
+        return;
+    }
     if (alpha == 0xFF) {
         DrawOpaqueGradient(hDC, rc, dwFirst, dwSecond, bVertical, nSteps);
         return;
     }
     const int cx = rc.right - rc.left;
     const int cy = rc.bottom - rc.top;
-    if (cx <= 0 || cy <= 0) return;
     const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hDC));
     BYTE* pBits = nullptr;
     const CBitmapHandle hBitmap(CreateARGB32Bitmap(hDC, cx, cy, &pBits));

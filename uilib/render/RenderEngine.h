@@ -18,7 +18,8 @@ class CRenderHost;
 class CStdPtrArray;
 struct TImageInfo;
 
-// Colours are 0xAARRGGBB. DrawColor and DrawRect blend with the colour's alpha through GDI+ and draw
+// Colours are 0xAARRGGBB. DrawColor and DrawRect blend with the colour's alpha through GDI+ (DrawColor
+// and DrawGradient write the same pixels directly on a surface registered with CPixelTarget) and draw
 // nothing for alpha 0 (so "0x444444" is invisible); DrawLine and DrawRoundRect use plain GDI pens, which
 // ignore alpha. Targets are usually the paint manager's 32-bit off-screen buffer, whose pixels hold
 // premultiplied alpha: images are blended with per-pixel alpha, so transparency survives.
@@ -80,8 +81,8 @@ public:
 
     static void DrawColor(HDC hDC, const RECT& rc, DWORD color);
     // A two-colour linear gradient, dwFirst at the top (vertical) or left. The two alphas are averaged:
-    // 0 draws nothing, below 255 the gradient is blended with that constant alpha. nSteps is used only
-    // where the system cannot draw gradients itself.
+    // 0 draws nothing (nor does an empty or inverted rc), below 255 the gradient is blended with that
+    // constant alpha. nSteps is used only where the system cannot draw gradients itself.
     static void DrawGradient(HDC hDC, const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, int nSteps);
     // A line from (left, top) to (right, bottom) with a pen of the given width, colour and Win32 pen style.
     static void DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int nStyle = PS_SOLID);
