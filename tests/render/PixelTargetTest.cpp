@@ -201,4 +201,23 @@ TEST(PixelTarget, OpensOnlyARegisteredPlainSurface)
     EXPECT_FALSE(target.Open(surface.DC()));
 }
 
+// A window's paints take the direct path: its off-screen surface is registered once painted, and
+// what the tree drew is there.
+TEST(PixelTarget, TheManagersSurfaceIsRegistered)
+{
+    PaintTest::CHostWindow window(120, 80);
+    auto* pRoot = new SkinUI::CControlUI;
+    pRoot->SetBkColor(0xFF123456);
+    window.manager.AttachDialog(pRoot);
+    window.Show();
+    window.Paint();
+    const HBITMAP hOffscreen = window.manager.GetOffscreenBitmap();
+    ASSERT_NE(hOffscreen, nullptr);
+    const CMemoryDCHandle hDC(::CreateCompatibleDC(nullptr));
+    const SkinUI::CSelectObject select(hDC.Get(), hOffscreen);
+    CPixelTarget target;
+    EXPECT_TRUE(target.Open(hDC.Get()));
+    EXPECT_EQ(::GetPixel(hDC.Get(), 60, 40), RGB(0x12, 0x34, 0x56));
+}
+
 }  // namespace
