@@ -220,4 +220,55 @@ TEST(PixelTarget, TheManagersSurfaceIsRegistered)
     EXPECT_EQ(::GetPixel(hDC.Get(), 60, 40), RGB(0x12, 0x34, 0x56));
 }
 
+// An opaque image is copied where it is drawn at its own size, also in a layered window, where every
+// image used to be blended: the pixels must be what blending it writes, stretched and faded pieces included.
+TEST(OpaqueImage, CopiesEqualTheBlend)
+{
+    PaintTest::CHostWindow window(kWidth, kHeight);
+    window.manager.SetLayered(true);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 24, -18, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pvBits = nullptr;
+    const HBITMAP hImage = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
+    ASSERT_NE(hImage, nullptr);
+    for (DWORD i = 0; i < 24 * 18; ++i)
+        static_cast<DWORD*>(pvBits)[i] = 0xFF000000 | (i * 2654435761u >> 8 & 0xFFFFFF);
+    const SkinUI::TImageInfo* pImage = window.manager.AddImage(L"opaque", hImage, 24, 18, false);
+    ASSERT_NE(pImage, nullptr);
+    ASSERT_FALSE(pImage->bAlpha);
+    struct TCase {
+        const wchar_t* pszImage;
+        RECT rcItem;
+        RECT rcPaint;
+    };
+    const RECT kAll = {0, 0, kWidth, kHeight};
+    const TCase aCases[] = {
+        {L"file='opaque'", {4, 3, 28, 21}, kAll},
+        {L"file='opaque'", {4, 3, 28, 21}, {10, 5, 20, 15}},
+        {L"file='opaque' source='2,2,14,12'", {5, 5, 17, 15}, kAll},
+        {L"file='opaque' corner='4,4,4,4'", {2, 2, 38, 28}, kAll},
+        {L"file='opaque' corner='4,3,5,2'", {1, 2, 39, 27}, {6, 0, 30, 20}},
+        {L"file='opaque' corner='3,3,3,3' xtiled='true' ytiled='true'", {0, 0, 40, 30}, kAll},
+        {L"file='opaque' corner='4,4,4,4' hole='true'", {2, 2, 38, 28}, kAll},
+        {L"file='opaque' fade='128'", {4, 3, 28, 21}, kAll},
+        {L"file='opaque' corner='4,4,4,4' fade='200'", {2, 2, 38, 28}, kAll},
+    };
+    for (const TCase& test : aCases) {
+        const CSurface drawn(true);
+        const CSurface blended(false);
+        // Painting is clipped to the invalid area, as the controls clip it; outside it nothing is promised.
+        const CRegionHandle hPaint(::CreateRectRgnIndirect(&test.rcPaint));
+        ClipTo(drawn.DC(), hPaint.Get());
+        ClipTo(blended.DC(), hPaint.Get());
+        ASSERT_TRUE(
+            CRenderEngine::DrawImageString(drawn.DC(), &window.manager, test.rcItem, test.rcPaint, test.pszImage));
+        const SkinUI::TDrawInfo* pInfo = window.manager.GetDrawInfo(test.pszImage, nullptr);
+        const RECT rcSource = ::IsRectEmpty(&pInfo->rcSource) ? RECT{0, 0, 24, 18} : pInfo->rcSource;
+        CRenderEngine::DrawImage(blended.DC(), pImage->hBitmap, CRenderEngine::PlaceImage(test.rcItem, *pInfo),
+                                 test.rcPaint, rcSource, pInfo->rcCorner, true, pInfo->uFade, pInfo->bHole,
+                                 pInfo->bTiledX, pInfo->bTiledY);
+        EXPECT_EQ(drawn.Pixels(), blended.Pixels()) << "case " << &test - aCases;
+    }
+}
+
 }  // namespace

@@ -157,8 +157,10 @@ bool Meets(const RECT& rc, const RECT& rcOther)
 // Draws pieces of one bitmap selected into a memory context.
 class CPieceDrawer {
 public:
-    CPieceDrawer(HDC hDC, HDC hMemDC, const RECT& rcPaint, bool bBlend, BYTE uFade)
-        : m_hDC(hDC), m_hMemDC(hMemDC), m_rcPaint(rcPaint), m_bBlend(bBlend)
+    // bOpaque: every source pixel has alpha 255 and there is no fade, so a piece drawn at its own size
+    // is copied, which is what blending it would write.
+    CPieceDrawer(HDC hDC, HDC hMemDC, const RECT& rcPaint, bool bBlend, BYTE uFade, bool bOpaque)
+        : m_hDC(hDC), m_hMemDC(hMemDC), m_rcPaint(rcPaint), m_bBlend(bBlend), m_bOpaque(bOpaque && uFade == 255)
     {
         m_blend = BLENDFUNCTION{AC_SRC_OVER, 0, uFade, AC_SRC_ALPHA};
     }
@@ -169,9 +171,10 @@ public:
         const int dx = rcDest.right - rcDest.left;
         const int dy = rcDest.bottom - rcDest.top;
         if (dx <= 0 || dy <= 0 || cx <= 0 || cy <= 0 || !Meets(rcDest, m_rcPaint)) return;
-        if (m_bBlend) {
+        const bool bSameSize = dx == cx && dy == cy;
+        if (m_bBlend && !(m_bOpaque && bSameSize)) {
             ::AlphaBlend(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, m_blend);
-        } else if (dx == cx && dy == cy) {
+        } else if (bSameSize) {
             ::BitBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, SRCCOPY);
         } else {
             ::StretchBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, SRCCOPY);
@@ -183,6 +186,7 @@ private:
     HDC m_hMemDC;
     RECT m_rcPaint;
     bool m_bBlend;
+    bool m_bOpaque;
     BLENDFUNCTION m_blend;
 };
 
@@ -256,6 +260,60 @@ void DrawGdiplusText(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText,
     const Gdiplus::SolidBrush brush(
         Gdiplus::Color(0xFE, RedOf(dwTextColor), GreenOf(dwTextColor), BlueOf(dwTextColor)));
     graphics.DrawString(pstrText, -1, &font, rcLayout, &format, &brush);
+}
+
+// DrawImage, told whether every pixel of the bitmap is opaque.
+void DrawImagePieces(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
+                     const RECT& rcCorners, bool bAlpha, BYTE uFade, bool bHole, bool bTiledX, bool bTiledY,
+                     bool bOpaque)
+{
+    if (!hDC || !hBitmap) return;
+    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hDC));
+    if (!hMemDC) return;
+    const CSelectObject select(hMemDC.Get(), hBitmap);
+    ::SetStretchBltMode(hDC, HALFTONE);
+    const bool bBlend = bAlpha || uFade != 255;
+    const RECT& c = rcCorners;
+    const int srcW = rcSource.right - rcSource.left;
+    const int srcH = rcSource.bottom - rcSource.top;
+    const bool bCopy = !bBlend || (bOpaque && uFade == 255);
+    if (bCopy && rcDest.right - rcDest.left == srcW && rcDest.bottom - rcDest.top == srcH && IsZero(c)) {
+        RECT rcPart;
+        if (::IntersectRect(&rcPart, &rcDest, &rcPaint)) {
+            ::BitBlt(hDC, rcPart.left, rcPart.top, rcPart.right - rcPart.left, rcPart.bottom - rcPart.top, hMemDC.Get(),
+                     rcSource.left + rcPart.left - rcDest.left, rcSource.top + rcPart.top - rcDest.top, SRCCOPY);
+        }
+        return;
+    }
+    const CPieceDrawer drawer(hDC, hMemDC.Get(), rcPaint, bBlend, uFade, bOpaque);
+    const int sw = srcW - c.left - c.right;
+    const int sh = srcH - c.top - c.bottom;
+    const RECT rcMid = {rcDest.left + c.left, rcDest.top + c.top, rcDest.right - c.right, rcDest.bottom - c.bottom};
+    if (!bHole && Meets(rcMid, rcPaint)) {
+        DrawMiddle(drawer, rcMid, rcSource.left + c.left, rcSource.top + c.top, sw, sh, bTiledX, bTiledY);
+    }
+    const LONG midL = rcDest.left + c.left;
+    const LONG midR = rcDest.right - c.right;
+    const LONG midT = rcDest.top + c.top;
+    const LONG midB = rcDest.bottom - c.bottom;
+    const LONG srcR = rcSource.right - c.right;
+    const LONG srcB = rcSource.bottom - c.bottom;
+    if (c.left > 0 && c.top > 0) {
+        drawer.Draw(RECT{rcDest.left, rcDest.top, midL, midT}, rcSource.left, rcSource.top, c.left, c.top);
+    }
+    if (c.top > 0) drawer.Draw(RECT{midL, rcDest.top, midR, midT}, rcSource.left + c.left, rcSource.top, sw, c.top);
+    if (c.right > 0 && c.top > 0) {
+        drawer.Draw(RECT{midR, rcDest.top, rcDest.right, midT}, srcR, rcSource.top, c.right, c.top);
+    }
+    if (c.left > 0) drawer.Draw(RECT{rcDest.left, midT, midL, midB}, rcSource.left, rcSource.top + c.top, c.left, sh);
+    if (c.right > 0) drawer.Draw(RECT{midR, midT, rcDest.right, midB}, srcR, rcSource.top + c.top, c.right, sh);
+    if (c.left > 0 && c.bottom > 0) {
+        drawer.Draw(RECT{rcDest.left, midB, midL, rcDest.bottom}, rcSource.left, srcB, c.left, c.bottom);
+    }
+    if (c.bottom > 0) drawer.Draw(RECT{midL, midB, midR, rcDest.bottom}, rcSource.left + c.left, srcB, sw, c.bottom);
+    if (c.right > 0 && c.bottom > 0) {
+        drawer.Draw(RECT{midR, midB, rcDest.right, rcDest.bottom}, srcR, srcB, c.right, c.bottom);
+    }
 }
 
 }  // namespace
@@ -391,61 +449,16 @@ bool CRenderEngine::DrawImageInfo(HDC hDC, CRenderHost* pManager, const RECT& rc
     rcSource.right = std::min<LONG>(rcSource.right, pImage->nX);
     rcSource.bottom = std::min<LONG>(rcSource.bottom, pImage->nY);
     if (!Meets(rcDest, rcItem) || !Meets(rcDest, rcPaint)) return true;
-    DrawImage(hDC, pImage->hBitmap, rcDest, rcPaint, rcSource, pDrawInfo->rcCorner,
-              pManager->IsLayered() || pImage->bAlpha, pDrawInfo->uFade, pDrawInfo->bHole, pDrawInfo->bTiledX,
-              pDrawInfo->bTiledY);
+    DrawImagePieces(hDC, pImage->hBitmap, rcDest, rcPaint, rcSource, pDrawInfo->rcCorner,
+                    pManager->IsLayered() || pImage->bAlpha, pDrawInfo->uFade, pDrawInfo->bHole, pDrawInfo->bTiledX,
+                    pDrawInfo->bTiledY, !pImage->bAlpha);
     return true;
 }
 
 void CRenderEngine::DrawImage(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& rcPaint, const RECT& rcSource,
                               const RECT& rcCorners, bool bAlpha, BYTE uFade, bool bHole, bool bTiledX, bool bTiledY)
 {
-    if (!hDC || !hBitmap) return;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hDC));
-    if (!hMemDC) return;
-    const CSelectObject select(hMemDC.Get(), hBitmap);
-    ::SetStretchBltMode(hDC, HALFTONE);
-    const bool bBlend = bAlpha || uFade != 255;
-    const RECT& c = rcCorners;
-    const int srcW = rcSource.right - rcSource.left;
-    const int srcH = rcSource.bottom - rcSource.top;
-    if (!bBlend && rcDest.right - rcDest.left == srcW && rcDest.bottom - rcDest.top == srcH && IsZero(c)) {
-        RECT rcPart;
-        if (::IntersectRect(&rcPart, &rcDest, &rcPaint)) {
-            ::BitBlt(hDC, rcPart.left, rcPart.top, rcPart.right - rcPart.left, rcPart.bottom - rcPart.top, hMemDC.Get(),
-                     rcSource.left + rcPart.left - rcDest.left, rcSource.top + rcPart.top - rcDest.top, SRCCOPY);
-        }
-        return;
-    }
-    const CPieceDrawer drawer(hDC, hMemDC.Get(), rcPaint, bBlend, uFade);
-    const int sw = srcW - c.left - c.right;
-    const int sh = srcH - c.top - c.bottom;
-    const RECT rcMid = {rcDest.left + c.left, rcDest.top + c.top, rcDest.right - c.right, rcDest.bottom - c.bottom};
-    if (!bHole && Meets(rcMid, rcPaint)) {
-        DrawMiddle(drawer, rcMid, rcSource.left + c.left, rcSource.top + c.top, sw, sh, bTiledX, bTiledY);
-    }
-    const LONG midL = rcDest.left + c.left;
-    const LONG midR = rcDest.right - c.right;
-    const LONG midT = rcDest.top + c.top;
-    const LONG midB = rcDest.bottom - c.bottom;
-    const LONG srcR = rcSource.right - c.right;
-    const LONG srcB = rcSource.bottom - c.bottom;
-    if (c.left > 0 && c.top > 0) {
-        drawer.Draw(RECT{rcDest.left, rcDest.top, midL, midT}, rcSource.left, rcSource.top, c.left, c.top);
-    }
-    if (c.top > 0) drawer.Draw(RECT{midL, rcDest.top, midR, midT}, rcSource.left + c.left, rcSource.top, sw, c.top);
-    if (c.right > 0 && c.top > 0) {
-        drawer.Draw(RECT{midR, rcDest.top, rcDest.right, midT}, srcR, rcSource.top, c.right, c.top);
-    }
-    if (c.left > 0) drawer.Draw(RECT{rcDest.left, midT, midL, midB}, rcSource.left, rcSource.top + c.top, c.left, sh);
-    if (c.right > 0) drawer.Draw(RECT{midR, midT, rcDest.right, midB}, srcR, rcSource.top + c.top, c.right, sh);
-    if (c.left > 0 && c.bottom > 0) {
-        drawer.Draw(RECT{rcDest.left, midB, midL, rcDest.bottom}, rcSource.left, srcB, c.left, c.bottom);
-    }
-    if (c.bottom > 0) drawer.Draw(RECT{midL, midB, midR, rcDest.bottom}, rcSource.left + c.left, srcB, sw, c.bottom);
-    if (c.right > 0 && c.bottom > 0) {
-        drawer.Draw(RECT{midR, midB, rcDest.right, rcDest.bottom}, srcR, srcB, c.right, c.bottom);
-    }
+    DrawImagePieces(hDC, hBitmap, rcDest, rcPaint, rcSource, rcCorners, bAlpha, uFade, bHole, bTiledX, bTiledY, false);
 }
 
 void CRenderEngine::DrawTextW(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
