@@ -96,6 +96,22 @@ inline void PrintFigure(const char* pszWhat, const TStats& measured, const TStat
                 Describe(baseline, pszUnit).c_str(), dRatio, szGoal, szVerdict);
 }
 
+// A figure whose ratio is the median of paired rounds' own ratios, shown with their minimum and maximum;
+// the verdict is the median's.
+inline void PrintRatioFigure(const char* pszWhat, const TStats& measured, const TStats& baseline, const char* pszUnit,
+                             const TStats& ratios, const char* pszGoalOp, double dGoal)
+{
+    const bool bAtMost = pszGoalOp[0] == '<';
+    char szVerdict[64] = "met";
+    if (bAtMost ? ratios.dMedian > dGoal : ratios.dMedian < dGoal) {
+        std::snprintf(szVerdict, sizeof(szVerdict), "not met, %.2f %s", std::abs(ratios.dMedian - dGoal),
+                      bAtMost ? "above" : "below");
+    }
+    std::printf("figure|%s|%s|%s|%.3f (%.3f ... %.3f)|%s %g|%s\n", pszWhat, Describe(measured, pszUnit).c_str(),
+                Describe(baseline, pszUnit).c_str(), ratios.dMedian, ratios.dMin, ratios.dMax, pszGoalOp, dGoal,
+                szVerdict);
+}
+
 // A figure whose goal is a difference: measurement - baseline of the medians at most dLimit.
 inline void PrintDifference(const char* pszWhat, const TStats& measured, const TStats& baseline, const char* pszUnit,
                             double dLimit)

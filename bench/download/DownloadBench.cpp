@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long long kDefaultBytes = 200ull * 1024 * 1024;
-constexpr int kDefaultRounds = 5;
+constexpr int kDefaultRounds = 15;
 constexpr size_t kPieceBytes = CPackageDownload::kReceiveBufferBytes;
 
 struct TRun {
@@ -192,6 +192,7 @@ int main(int argc, char** argv)
     std::vector<double> aSameBuffer;
     std::vector<double> aDefaultBuffer;
     std::vector<double> aStep;
+    std::vector<double> aRatio;
     std::vector<double> aUpdatesPerSecond;
     std::vector<double> aMaxInOneSecond;
     bool bAllOk = true;
@@ -220,6 +221,8 @@ int main(int argc, char** argv)
         aDefaultBuffer.push_back(MebibytesPerSecond(nBytes, runs[0].dSeconds));
         aSameBuffer.push_back(MebibytesPerSecond(nBytes, runs[1].dSeconds));
         aStep.push_back(MebibytesPerSecond(nBytes, runs[2].dSeconds));
+        // The round's own ratio: both ran back to back, so the machine's load falls on both alike.
+        aRatio.push_back(runs[2].dSeconds > 0 ? runs[1].dSeconds / runs[2].dSeconds : 0);
         aUpdatesPerSecond.push_back(runs[2].dSeconds > 0 ? progress.Count() / runs[2].dSeconds : 0);
         aMaxInOneSecond.push_back(static_cast<double>(progress.MaxInOneSecond()));
     }
@@ -234,6 +237,7 @@ int main(int argc, char** argv)
     row("bare libcurl, default receive buffer", aDefaultBuffer, "MiB/s");
     row("bare libcurl, the step's receive buffer", aSameBuffer, "MiB/s");
     row("installer step", aStep, "MiB/s");
+    row("per round: installer step / bare, same buffer", aRatio, "");
     row("progress updates reaching the UI per second", aUpdatesPerSecond, "");
     row("most progress updates in any one second", aMaxInOneSecond, "(goal: at most 60)");
     std::printf("the step's own work for %llu bytes, each piece alone:\n", nBytes);
@@ -242,8 +246,9 @@ int main(int argc, char** argv)
     std::printf("  %-46s %.0f ms\n", "WriteFile in receive-buffer pieces", costs.dWriteMs);
     std::printf("  %-46s %.0f ms\n", "FlushFileBuffers (the step does not flush)", costs.dFlushMs);
     std::printf("  %-46s %.1f ms\n", "proxy look-up", costs.dProxyMs);
-    BenchSupport::PrintFigure("download throughput: installer step / bare libcurl loop, same 256 KiB buffer",
-                              Stats(aStep), Stats(aSameBuffer), "MiB/s", false, ">=", 0.95);
+    BenchSupport::PrintRatioFigure(
+        "download throughput: installer step / bare libcurl loop, same 256 KiB buffer (median of the rounds' ratios)",
+        Stats(aStep), Stats(aSameBuffer), "MiB/s", Stats(aRatio), ">=", 0.95);
     curl_global_cleanup();
     return bAllOk ? 0 : 1;
 }

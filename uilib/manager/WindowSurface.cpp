@@ -30,6 +30,15 @@ struct TFindUpdate {
     CStdPtrArray* pFound;
 };
 
+thread_local CWindowSurface::TPaintTimes t_lastPaint;
+
+LONGLONG Now()
+{
+    LARGE_INTEGER now = {};
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 }  // namespace
 
 CWindowSurface::CGdiplusSession::CGdiplusSession()
@@ -478,8 +487,14 @@ void CWindowSurface::OnSize()
     if (m_window.m_pRoot != nullptr) m_window.m_pRoot->NeedUpdate();
 }
 
+const CWindowSurface::TPaintTimes& CWindowSurface::GetLastPaintTimes()
+{
+    return t_lastPaint;
+}
+
 void CWindowSurface::OnPaint()
 {
+    const LONGLONG llStart = Now();
     if (m_window.m_pRoot == nullptr) {
         PaintWithoutRoot();
         return;
@@ -507,10 +522,14 @@ void CWindowSurface::OnPaint()
         m_rcLayeredUpdate = RECT{};
     }
     EnsureOffscreen(rcClient);
+    TPaintTimes times;
+    times.rcPaint = rcPaint;
+    times.llLayout = Now() - llStart;
 
     PAINTSTRUCT ps = {};
     ::BeginPaint(m_window.m_hWndPaint, &ps);
     if (m_hbmpOffscreen) {
+        const LONGLONG llPaint = Now();
         const HGDIOBJ hOldBitmap = ::SelectObject(m_hDcOffscreen.Get(), m_hbmpOffscreen.Get());
         const int iSaveDC = ::SaveDC(m_hDcOffscreen.Get());
         if (m_bLayered) ForEachPixel(rcPaint, [](DWORD& pixel, int) { pixel = 0; });
@@ -521,14 +540,19 @@ void CWindowSurface::OnPaint()
         }
         PaintFocusMark(rcPaint);
         ::RestoreDC(m_hDcOffscreen.Get(), iSaveDC);
+        if (m_bLayered) FinishLayeredAlpha(rcPaint, rcClient);
+        ::GdiFlush();
+        const LONGLONG llPresent = Now();
+        times.llPaint = llPresent - llPaint;
         if (m_bLayered) {
-            FinishLayeredAlpha(rcPaint, rcClient);
             m_presenter.Present(m_window.m_hWndPaint, m_dcPaint.Get(), m_hDcOffscreen.Get(), m_szOffscreen, rcPaint,
                                 m_nOpacity);
         } else {
             ::BitBlt(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right - rcPaint.left,
                      rcPaint.bottom - rcPaint.top, m_hDcOffscreen.Get(), rcPaint.left, rcPaint.top, SRCCOPY);
         }
+        ::GdiFlush();
+        times.llPresent = Now() - llPresent;
         ::SelectObject(m_hDcOffscreen.Get(), hOldBitmap);
     }
     if (m_bShowUpdateRect && !m_bLayered) {
@@ -537,6 +561,7 @@ void CWindowSurface::OnPaint()
         ::Rectangle(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
     }
     ::EndPaint(m_window.m_hWndPaint, &ps);
+    t_lastPaint = times;
     SetPainting(false);
     m_bLayeredChanged = false;
     // A focus move that waited for this layout needs one more paint: the invalidation it made before

@@ -24,6 +24,17 @@ class CPaintManagerUI;
 // per-pixel alpha: pixels no control touched stay transparent.
 class CWindowSurface {
 public:
+    // Where the last paint on this thread spent its time, in performance-counter ticks: the layout
+    // check before it, the painting of the invalid area into the off-screen surface, and handing that
+    // area to the screen. For measuring the library's share of a repaint against the platform's.
+    struct TPaintTimes {
+        LONGLONG llLayout = 0;
+        LONGLONG llPaint = 0;
+        LONGLONG llPresent = 0;
+        RECT rcPaint = {};
+    };
+    static const TPaintTimes& GetLastPaintTimes();
+
     explicit CWindowSurface(CPaintManagerUI& window);
     ~CWindowSurface();
     CWindowSurface(const CWindowSurface&) = delete;
