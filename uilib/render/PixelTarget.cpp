@@ -70,14 +70,14 @@ DWORD BlendConstant(DWORD dst, DWORD src, DWORD alpha)
 }
 
 // Position pos of len along a gradient from first to second, as the system's gradient fill computes it
-// from 16-bit vertex channels; alpha 255.
+// from 16-bit vertex channels (in 64 bits, so a very long gradient cannot overflow); alpha 255.
 DWORD GradientPixel(DWORD dwFirst, DWORD dwSecond, unsigned pos, unsigned len)
 {
     DWORD pixel = 0xFF000000;
     for (int shift = 0; shift < 24; shift += 8) {
-        const unsigned first = ((dwFirst >> shift) & 0xFF) << 8;
-        const unsigned second = ((dwSecond >> shift) & 0xFF) << 8;
-        pixel |= ((first * (len - pos) + second * pos) / len / 256) << shift;
+        const ULONGLONG first = ((dwFirst >> shift) & 0xFF) << 8;
+        const ULONGLONG second = ((dwSecond >> shift) & 0xFF) << 8;
+        pixel |= static_cast<DWORD>((first * (len - pos) + second * pos) / len / 256) << shift;
     }
     return pixel;
 }
