@@ -61,7 +61,7 @@ relative() { sed -e "s|$VEXMORA_ROOT/||g" -e "s|$VEXMORA_CACHE|~/.cache/vexmora|
   echo "| Figure | Measurement: median (min ... max) | Baseline: median (min ... max) | Ratio | Goal | Verdict |"
   echo "|---|---|---|---|---|---|"
   for name in bench_skin_load bench_layout bench_paint bench_home_page bench_download bench_start; do
-    grep '^figure|' "$work/$name.out" | sed -e 's/^figure|/| /' -e 's/|/ | /g' -e 's/  */ /g' -e 's/$/ |/' -e 's/^ //' || true
+    grep '^figure|' "$work/$name.out" | tr -d '\r' | sed -e 's/^figure|/| /' -e 's/|/ | /g' -e 's/  */ /g' -e 's/$/ |/' -e 's/^ //' || true
   done
   echo
   for name in bench_skin_load bench_layout bench_paint bench_home_page bench_download bench_start; do
