@@ -45,11 +45,14 @@ bool IsHttpsUrl(LPCWSTR pszUrl)
     return ::_wcsnicmp(pszUrl, L"https://", 8) == 0 && pszUrl[8] != L'\0';
 }
 
+// A shortened address is another address: one that does not fit, or holds a zero that would end it
+// early, is refused whole.
 bool StoreUrl(const Json::Value& member, CUrlBuffer& url)
 {
     if (!member.isString()) return false;
-    Utf8ToWide(url.Buffer(), member.asCString(), url.Capacity());
-    return IsHttpsUrl(url.Get());
+    const std::string strUrl = member.asString();
+    if (strUrl.find('\0') != std::string::npos) return false;
+    return Utf8ToWide(url.Buffer(), strUrl.c_str(), url.Capacity()) && IsHttpsUrl(url.Get());
 }
 
 TPayloadCheck ReadPayloadCheck(const Json::Value& record)

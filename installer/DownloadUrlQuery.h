@@ -15,9 +15,9 @@ using CUrlBuffer = CStackString<520>;
 // address record as an object or as a JSON text holding one, with the texts "onlineUrl" and
 // "offlineUrl". Both must be https addresses: one is downloaded and run elevated, the other opened by
 // the shell. Anything else, or no reply within the query time-out, gives the defaults on the download
-// server. Addresses longer than 519 units are cut to fit their buffers. When the record also carries
-// "sha256" (64 hexadecimal digits) and "size" (a whole number of bytes above 0) for the setup program,
-// they become its payload check; without both, or with either malformed, there is none.
+// server. An address longer than 519 units, or holding a zero, makes the reply unusable (it is never cut). When the
+// record also carries "sha256" (64 hexadecimal digits) and "size" (a whole number of bytes above 0) for the setup
+// program, they become its payload check; without both, or with either malformed, there is none.
 class CDownloadUrlQuery {
 public:
     explicit CDownloadUrlQuery(const TServiceConfig& config) : m_config(config) {}

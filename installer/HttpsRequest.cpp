@@ -16,6 +16,9 @@ CHttpsRequest::CHttpsRequest(const TServiceConfig& config) : m_hCurl(curl_easy_i
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // TLS 1.0 and 1.1 rest on digests and ciphers that no longer hold; a server offering nothing newer is
+    // refused.
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, config.limits.nConnectTimeout);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);

@@ -21,8 +21,9 @@ private:
     CInstallSession& m_session;
 };
 
-// A setup program runs only when it comes from a publisher this program accepts (when it names any); a
-// refused one fails like a file that does not match its address record, and goes with the run's folder.
+// A setup program runs only when it comes from a publisher this program accepts (when it names none: one
+// whose signature the system trusts); a refused one fails like a file that does not match its address
+// record, and goes with the run's folder.
 bool FromAcceptedPublisher(CInstallSession& session, const CPathBuffer& target, const CHeldFile& heldFile)
 {
     const TPublisherPins& pins = BuiltInSetupSigners();
@@ -33,7 +34,8 @@ bool FromAcceptedPublisher(CInstallSession& session, const CPathBuffer& target, 
         session.Log().Write("run: FAILED, the setup program is not from an accepted publisher: %s",
                             signature.Describe().c_str());
     } else {
-        session.Log().Write("signature: %s: %s", pins.empty() ? "no publisher is pinned" : "from an accepted publisher",
+        session.Log().Write("signature: %s: %s",
+                            pins.IsEmpty() ? "no publisher is pinned" : "from an accepted publisher",
                             signature.Describe().c_str());
     }
     return bRuns;

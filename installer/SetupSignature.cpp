@@ -180,6 +180,43 @@ std::string CommonName(PCCERT_CONTEXT pCert)
     return WideToUtf8(szName);
 }
 
+// The text of a name's attribute, whatever string type it is encoded as.
+std::wstring ValueText(const CERT_RDN_ATTR& attr)
+{
+    auto* const pValue = const_cast<CERT_RDN_VALUE_BLOB*>(&attr.Value);
+    const DWORD cchText = ::CertRDNValueToStrW(attr.dwValueType, pValue, nullptr, 0);
+    if (cchText <= 1) return std::wstring();
+    std::wstring strText(cchText, L'\0');
+    ::CertRDNValueToStrW(attr.dwValueType, pValue, strText.data(), cchText);
+    strText.resize(cchText - 1);
+    return strText;
+}
+
+// True when the subject's common name or organisation is strName: the only one of its kind in the
+// subject, compared whole (a name given twice, or cut short, never matches).
+bool SubjectNamed(PCCERT_CONTEXT pCert, const std::wstring& strName)
+{
+    std::vector<BYTE> buffer;
+    const CERT_NAME_BLOB& subject = pCert->pCertInfo->Subject;
+    const auto* pName = Decode<CERT_NAME_INFO>(X509_NAME, subject.pbData, subject.cbData, buffer);
+    if (pName == nullptr || strName.empty()) return false;
+    for (const LPCSTR pszOid : {szOID_COMMON_NAME, szOID_ORGANIZATION_NAME}) {
+        int nSeen = 0;
+        bool bMatches = false;
+        for (DWORD i = 0; i < pName->cRDN; ++i) {
+            const CERT_RDN& rdn = pName->rgRDN[i];
+            for (DWORD j = 0; j < rdn.cRDNAttr; ++j) {
+                const CERT_RDN_ATTR& attr = rdn.rgRDNAttr[j];
+                if (std::strcmp(attr.pszObjId, pszOid) != 0) continue;
+                ++nSeen;
+                bMatches = ValueText(attr) == strName;
+            }
+        }
+        if (nSeen == 1 && bMatches) return true;
+    }
+    return false;
+}
+
 // The signer's certificates from the signing one up to the root (or as far as they go).
 std::vector<PCCERT_CONTEXT> SignerChain(CRYPT_PROVIDER_SGNR* pSigner)
 {
@@ -267,14 +304,14 @@ bool CSetupSignature::Check(LPCWSTR pszPath, HANDLE hFile)
         // Without the held file the system would open the name again, which may by then be another file.
         m_nTrustResult = ERROR_INVALID_HANDLE;
         m_verdict = VERDICT_NOT_TRUSTED;
-        return m_pins.empty();
+        return false;
     }
     const CTrustState state(pszPath, hFile);
     m_nTrustResult = state.Result();
     const EVerdict signerVerdict = CheckSigner(state);
     if (!m_bSignerSeen) NoteClaimedSigner(state);
     m_verdict = m_nTrustResult != ERROR_SUCCESS ? VERDICT_NOT_TRUSTED : signerVerdict;
-    return m_pins.empty() || m_verdict == VERDICT_ACCEPTED;
+    return m_verdict == VERDICT_ACCEPTED;
 }
 
 CSetupSignature::EVerdict CSetupSignature::CheckSigner(const CTrustState& state)
@@ -289,17 +326,28 @@ CSetupSignature::EVerdict CSetupSignature::CheckSigner(const CTrustState& state)
     const EVerdict content = CheckSignedContent(pProvider->hMsg, *pSigner->psSigner);
     if (content != VERDICT_ACCEPTED) return content;
     if (!ForCodeSigning(chain[0])) return VERDICT_NOT_FOR_CODE;
-    for (size_t i = 0; i < chain.size() && m_nPinnedIndex < 0; ++i) {
-        if (std::find(m_pins.begin(), m_pins.end(), Thumbprint(chain[i])) != m_pins.end())
-            m_nPinnedIndex = static_cast<int>(i);
-    }
-    if (!m_pins.empty() && m_nPinnedIndex < 0) return VERDICT_NOT_PINNED;
-    // Without pins the signing certificate alone is looked at, for the log.
+    const EVerdict pin = CheckPin(chain);
+    if (pin != VERDICT_ACCEPTED) return pin;
+    // Without pins the signing certificate alone is looked at.
     const size_t nLast = m_nPinnedIndex > 0 ? static_cast<size_t>(m_nPinnedIndex) : 0;
     for (size_t i = 0; i <= nLast; ++i) {
         if (i < nLast && !IssuedBy(chain[i], chain[i + 1])) return VERDICT_CHAIN_BROKEN;
         if (::CertVerifyTimeValidity(&m_signedAt, chain[i]->pCertInfo) != 0) return VERDICT_NOT_TIME_VALID;
     }
+    return VERDICT_ACCEPTED;
+}
+
+CSetupSignature::EVerdict CSetupSignature::CheckPin(const std::vector<PCCERT_CONTEXT>& chain)
+{
+    if (m_pins.IsEmpty()) return VERDICT_ACCEPTED;
+    const std::vector<TSha256Digest>& pinned = m_pins.certificates;
+    for (size_t i = 0; i < chain.size() && m_nPinnedIndex < 0; ++i) {
+        if (std::find(pinned.begin(), pinned.end(), Thumbprint(chain[i])) != pinned.end())
+            m_nPinnedIndex = static_cast<int>(i);
+    }
+    if (m_nPinnedIndex < 0) return VERDICT_NOT_PINNED;
+    // An authority vouches for every customer it issues to; only the expected one is the publisher.
+    if (m_nPinnedIndex > 0 && !SubjectNamed(chain[0], m_pins.strName)) return VERDICT_NOT_NAMED;
     return VERDICT_ACCEPTED;
 }
 
@@ -388,7 +436,8 @@ const char* CSetupSignature::VerdictText(EVerdict verdict)
         "signed by a publisher that is not accepted",
         "a certificate on the way to the pinned one is not issued by the next",
         "a certificate was not valid when the file was signed",
+        "signed under a pinned authority, but not by the expected publisher",
     };
-    static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == VERDICT_NOT_TIME_VALID + 1, "a text for every verdict");
+    static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == VERDICT_NOT_NAMED + 1, "a text for every verdict");
     return kTexts[verdict];
 }

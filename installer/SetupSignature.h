@@ -11,21 +11,29 @@
 #include <string>
 #include <vector>
 
-// SHA-256 thumbprints of the certificates whose holders may publish the setup program: their signing
-// certificates, or the authorities that issue those.
-using TPublisherPins = std::vector<TSha256Digest>;
+// Who may publish the setup program. A pinned signing certificate (its SHA-256 thumbprint) names its
+// holder alone; a pinned authority issues for many customers, so it counts only for a signing
+// certificate whose subject's common name or organisation is strName.
+struct TPublisherPins {
+    std::vector<TSha256Digest> certificates;
+    std::wstring strName;  // empty: no authority pin counts
 
-// The publishers this program was built to accept (VEXMORA_SETUP_SIGNERS; empty: any setup program runs).
-// Every executable links a list of its own.
+    bool IsEmpty() const { return certificates.empty(); }
+};
+
+// The publishers this program was built to accept (VEXMORA_SETUP_SIGNERS and VEXMORA_SETUP_SIGNER_NAME;
+// none: any publisher whose signature the system trusts). Every executable links a list of its own.
 const TPublisherPins& BuiltInSetupSigners();
 
 // Checks the file's signature with the system's Authenticode policy (WinVerifyTrust, revocation of every
-// certificate but the root included), then checks the signer itself, as the system's policy does not
-// everywhere: the digest the signer signed must be the one of the signed content, the signing
-// certificate must be for code signing, and some certificate of its chain must be pinned; every
-// certificate from the signing one up to the pinned one must be issued by the next and valid when the
-// file was signed (the signing time the signer states, else the time the system verified the signature
-// as of: a time stamp's, or now). Without pins every file passes, and the result says what was found.
+// certificate but the root included), which must accept it, then checks the signer itself, as the
+// system's policy does not everywhere: the digest the signer signed must be the one of the signed
+// content, the signing certificate must be for code signing, and some certificate of its chain must be
+// pinned (a pinned authority only with the expected name on the signing certificate); every certificate
+// from the signing one up to the pinned one (without pins: the signing one) must be issued by the next
+// and valid when the file was signed (the signing time the signer states, else the time the system
+// verified the signature as of: a time stamp's, or now). Without pins a signature the system trusts
+// from any publisher passes; unsigned or refused files never do.
 class CSetupSignature {
 public:
     enum EVerdict {
@@ -38,6 +46,7 @@ public:
         VERDICT_NOT_PINNED,        // no certificate of the signer's chain is pinned
         VERDICT_CHAIN_BROKEN,      // a certificate on the way to the pinned one is not issued by the next
         VERDICT_NOT_TIME_VALID,    // a certificate on that way was not valid when the file was signed
+        VERDICT_NOT_NAMED,         // only an authority is pinned, and the signer is not the expected name
     };
 
     explicit CSetupSignature(const TPublisherPins& pins) : m_pins(pins) {}
@@ -45,7 +54,7 @@ public:
     CSetupSignature& operator=(const CSetupSignature&) = delete;
 
     // Checks the file open as hFile (read access, held so nobody changes it meanwhile) at pszPath. True
-    // when it may run: without pins always, else when the verdict is VERDICT_ACCEPTED.
+    // when it may run: when the verdict is VERDICT_ACCEPTED.
     [[nodiscard]] bool Check(LPCWSTR pszPath, HANDLE hFile);
 
     EVerdict Verdict() const { return m_verdict; }
@@ -67,6 +76,7 @@ private:
     class CTrustState;
 
     EVerdict CheckSigner(const CTrustState& state);
+    EVerdict CheckPin(const std::vector<PCCERT_CONTEXT>& chain);
     void NoteClaimedSigner(const CTrustState& state);
     void NoteSigner(PCCERT_CONTEXT pCert, bool bVerified);
 

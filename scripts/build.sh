@@ -11,13 +11,19 @@ build_tree() {
   # The shipped 32-bit program is optimised for size.
   local args=(-DVEXMORA_RUN_TESTS=OFF -DCMAKE_BUILD_TYPE=MinSizeRel)
   if [ "$triplet" = x86_64-w64-mingw32 ]; then
-    local certs publisher origin=https://127.0.0.1:$VEXMORA_STANDIN_PORT
+    local certs publisher authority origin=https://127.0.0.1:$VEXMORA_STANDIN_PORT
     certs=$(python3 "$VEXMORA_ROOT/tools/standin/standin.py" --make-certs --cert-dir "$VEXMORA_CACHE/standin")
     publisher=$(python3 "$VEXMORA_ROOT/tools/standin/certs.py" --cert-dir "$certs" --thumbprint publisher)
+    authority=$(python3 "$VEXMORA_ROOT/tools/standin/certs.py" --cert-dir "$certs" --thumbprint ca)
     args=(-DVEXMORA_RUN_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" -DVEXMORA_WEB_ORIGIN="$origin"
       -DVEXMORA_DOWNLOAD_ORIGIN="$origin" -DVEXMORA_IPLOOKUP_ORIGIN="$origin" -DVEXMORA_CA_FILE="$certs/ca.pem"
       -DVEXMORA_SIGN_CERT="$certs/publisher.pem" -DVEXMORA_SIGN_KEY="$certs/publisher.key"
-      -DVEXMORA_SETUP_SIGNERS="$publisher")
+      -DVEXMORA_SETUP_SIGNERS="$publisher" -DVEXMORA_SETUP_SIGNER_NAME="Vexmora Test Publisher"
+      -DVEXMORA_TEST_AUTHORITY_PIN="$authority")
+  else
+    # The placeholder origins are no real service and no maker's certificate is known: setup programs
+    # need a signature the system trusts, from any publisher.
+    args+=(-DVEXMORA_SETUP_ANY_TRUSTED_PUBLISHER=ON)
   fi
   # A compiler cache shared by every checkout of the project (paths taken relative to the checkout), so
   # a second clone or a warm CI run recompiles only what changed.

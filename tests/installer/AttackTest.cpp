@@ -153,20 +153,38 @@ TEST_F(AttackTest, SetupProgramThatLeavesAProcessRunningIsEndedWhole)
     }
 }
 
-// The setup program's publisher: the installer built with the test publisher pinned runs only what that
-// publisher signed; the same program without a pin runs anything and logs who signed it.
+// The setup program's publisher, through the real program built four ways: pinning the test publisher's
+// signing certificate (VEXMORA_INSTALLER), pinning nothing (VEXMORA_UNPINNED), pinning the test authority
+// with the publisher's name (VEXMORA_AUTHORITY_NAMED) and without one (VEXMORA_AUTHORITY_UNNAMED).
+enum EBuild { BUILD_LEAF_PIN, BUILD_NO_PIN, BUILD_AUTHORITY_NAMED, BUILD_AUTHORITY_UNNAMED };
+
 struct TSignatureAttack {
     const char* pszName;
+    EBuild build;
     const char* pszScenario;
-    bool bPinned;
     EInstallOutcome outcome;
-    const char* pszLogSays;  // the log line about the signature holds this ...
+    const char* pszLogSays;  // the log line about the signature holds this (after the refusal's words) ...
     const char* pszSigner;   // ... and this; null: the test publisher's name and thumbprint
+    const char* pszSkip;     // why Wine cannot show the case, or null
 };
 
 void PrintTo(const TSignatureAttack& c, std::ostream* pOut)
 {
     *pOut << c.pszName;
+}
+
+const char* InstallerVariable(EBuild build)
+{
+    switch (build) {
+        case BUILD_NO_PIN:
+            return "VEXMORA_UNPINNED";
+        case BUILD_AUTHORITY_NAMED:
+            return "VEXMORA_AUTHORITY_NAMED";
+        case BUILD_AUTHORITY_UNNAMED:
+            return "VEXMORA_AUTHORITY_UNNAMED";
+        default:
+            return "VEXMORA_INSTALLER";
+    }
 }
 
 // The line of a log that holds the phrase, or the empty text.
@@ -182,15 +200,20 @@ class SignatureAttackTest : public testing::TestWithParam<TSignatureAttack> {
 protected:
     void SetUp() override
     {
+        if (GetParam().pszSkip != nullptr) GTEST_SKIP() << GetParam().pszSkip;
         ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
-        const std::string strInstaller = TestEnvironment(GetParam().bPinned ? "VEXMORA_INSTALLER" : "VEXMORA_UNPINNED");
-        ASSERT_FALSE(strInstaller.empty());
+        const std::string strInstaller = TestEnvironment(InstallerVariable(GetParam().build));
+        ASSERT_FALSE(strInstaller.empty()) << InstallerVariable(GetParam().build);
         SetInstallerPath(strInstaller);
     }
     void TearDown() override { CStandinPeer::SetPortScenario("ok"); }
 };
 
-TEST_P(SignatureAttackTest, RunsOnlyWhatThePinnedPublisherSigned)
+constexpr EInstallOutcome kDone = INSTALL_OUTCOME_DONE;
+constexpr EInstallOutcome kRefused = INSTALL_OUTCOME_VERIFY_FAILED;
+constexpr const char* kRefusal = "run: FAILED, the setup program is not from an accepted publisher: ";
+
+TEST_P(SignatureAttackTest, RunsOnlyWhatTheAcceptedPublisherSigned)
 {
     const TSignatureAttack& c = GetParam();
     ASSERT_TRUE(CStandinPeer::SetPortScenario(c.pszScenario));
@@ -198,7 +221,8 @@ TEST_P(SignatureAttackTest, RunsOnlyWhatThePinnedPublisherSigned)
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.Wait(), static_cast<DWORD>(c.outcome)) << run.Log();
     const std::string strLog = run.Log();
-    const std::string strLine = LineWith(strLog, c.pszLogSays);
+    const std::string strLine =
+        LineWith(strLog, (c.outcome == kRefused ? std::string(kRefusal) : std::string()) + c.pszLogSays);
     std::string strSigner = c.pszSigner != nullptr ? c.pszSigner : "signer \"Vexmora Test Publisher\" sha256 ";
     if (c.pszSigner == nullptr) {
         for (const char ch : std::string(kStandinPublisherSha256))
@@ -207,33 +231,63 @@ TEST_P(SignatureAttackTest, RunsOnlyWhatThePinnedPublisherSigned)
     EXPECT_NE(strLine.find(strSigner), std::string::npos) << strLog;
     const bool bRan = c.outcome == INSTALL_OUTCOME_DONE;
     EXPECT_EQ(strLog.find("setup: running") != std::string::npos, bRan) << strLog;
+    if (std::string(c.pszScenario).rfind("noquery-", 0) == 0) {
+        EXPECT_NE(strLog.find("query: addresses are the defaults"), std::string::npos) << strLog;
+    }
     ASSERT_FALSE(run.RunFolder().empty()) << strLog;
     EXPECT_EQ(::GetFileAttributesW(run.SetupFile().c_str()), INVALID_FILE_ATTRIBUTES) << "the file is gone";
 }
 
+constexpr const char* kNotSigned = "the system does not trust the signature; WinVerifyTrust 0x800B0100 (not signed)";
+constexpr const char* kChanged =
+    "the system does not trust the signature; WinVerifyTrust 0x80096010 (the file does not match its signature)";
+constexpr const char* kNotNamed = "signed under a pinned authority, but not by the expected publisher";
+constexpr const char* kNotAccepted = "signed by a publisher that is not accepted";
+constexpr const char* kNoSigner = "; no signer";
+constexpr const char* kOtherSigner = "signer \"Other Test Publisher\" sha256 ";
+
 const TSignatureAttack kSignatureAttacks[] = {
-    {"PinnedPublisherInstalls", "ok", true, INSTALL_OUTCOME_DONE,
-     "signature: from an accepted publisher: the signature holds (the signing certificate is pinned)", nullptr},
-    {"UnsignedIsRefused", "sign-none", true, INSTALL_OUTCOME_VERIFY_FAILED,
-     "run: FAILED, the setup program is not from an accepted publisher: the system does not trust the signature; "
-     "WinVerifyTrust 0x800B0100 (not signed)",
-     "; no signer"},
-    {"OtherPublisherIsRefused", "sign-other", true, INSTALL_OUTCOME_VERIFY_FAILED,
-     "run: FAILED, the setup program is not from an accepted publisher: signed by a publisher that is not accepted",
-     "signer \"Other Test Publisher\" sha256 "},
-    {"ChangedFileIsRefused", "sign-tampered", true, INSTALL_OUTCOME_VERIFY_FAILED,
-     "run: FAILED, the setup program is not from an accepted publisher: the system does not trust the signature; "
-     "WinVerifyTrust 0x80096010 (the file does not match its signature)",
+    // Served with the address record, whose digest matches what is served.
+    {"PinnedPublisherInstalls", BUILD_LEAF_PIN, "ok", kDone,
+     "signature: from an accepted publisher: the signature holds (the signing certificate is pinned)", nullptr,
      nullptr},
-    {"ExpiredCertificateIsRefused", "sign-expired", true, INSTALL_OUTCOME_VERIFY_FAILED,
-     "run: FAILED, the setup program is not from an accepted publisher: signed by a publisher that is not accepted",
-     "signer \"Expired Test Publisher\" sha256 "},
-    {"UnpinnedRunsUnsigned", "sign-none", false, INSTALL_OUTCOME_DONE,
-     "signature: no publisher is pinned: the system does not trust the signature; WinVerifyTrust 0x800B0100 (not "
-     "signed)",
-     "; no signer"},
-    {"UnpinnedNamesTheSigner", "ok", false, INSTALL_OUTCOME_DONE,
-     "signature: no publisher is pinned: the signature holds; WinVerifyTrust 0x00000000 (trusted)", nullptr},
+    {"UnsignedIsRefused", BUILD_LEAF_PIN, "sign-none", kRefused, kNotSigned, kNoSigner, nullptr},
+    {"OtherPublisherIsRefused", BUILD_LEAF_PIN, "sign-other", kRefused, kNotAccepted, kOtherSigner, nullptr},
+    {"ChangedFileIsRefused", BUILD_LEAF_PIN, "sign-tampered", kRefused, kChanged, nullptr, nullptr},
+    // Nothing but the dates refuses it: without pins Wine's policy accepts the expired certificate.
+    {"ExpiredCertificateIsRefusedByItsDates", BUILD_NO_PIN, "sign-expired", kRefused,
+     "a certificate was not valid when the file was signed", "signer \"Expired Test Publisher\" sha256 ", nullptr},
+    {"UnpinnedRunsATrustedSignature", BUILD_NO_PIN, "ok", kDone,
+     "signature: no publisher is pinned: the signature holds; WinVerifyTrust 0x00000000 (trusted)", nullptr, nullptr},
+    // The address query fails, so the default address serves the file and no record's digest guards it:
+    // the publisher check alone decides. Each build runs its own publisher's file (the control) and
+    // refuses an unsigned or a foreign one.
+    {"NoQueryLeafPinInstalls", BUILD_LEAF_PIN, "noquery-ok", kDone,
+     "signature: from an accepted publisher: the signature holds (the signing certificate is pinned)", nullptr,
+     nullptr},
+    {"NoQueryLeafPinRefusesUnsigned", BUILD_LEAF_PIN, "noquery-sign-none", kRefused, kNotSigned, kNoSigner, nullptr},
+    {"NoQueryLeafPinRefusesForeign", BUILD_LEAF_PIN, "noquery-sign-other-issuer", kRefused, kNotAccepted, kOtherSigner,
+     nullptr},
+    {"NoQueryNoPinInstalls", BUILD_NO_PIN, "noquery-ok", kDone,
+     "signature: no publisher is pinned: the signature holds; WinVerifyTrust 0x00000000 (trusted)", nullptr, nullptr},
+    {"NoQueryNoPinRefusesUnsigned", BUILD_NO_PIN, "noquery-sign-none", kRefused, kNotSigned, kNoSigner, nullptr},
+    {"NoQueryNoPinRefusesChanged", BUILD_NO_PIN, "noquery-sign-tampered", kRefused, kChanged, nullptr, nullptr},
+    {"NoQueryNoPinRefusesForeign", BUILD_NO_PIN, "noquery-sign-other", kRefused, "", kOtherSigner,
+     "Wine's WinVerifyTrust accepts signatures under roots the prefix does not trust; on Windows the test "
+     "authority's signature is refused (CERT_E_UNTRUSTEDROOT), the decision SetupSignatureTest.NoPinUnsigned shows"},
+    {"NoQueryAuthorityNamedInstalls", BUILD_AUTHORITY_NAMED, "noquery-sign-issuer", kDone,
+     "signature: from an accepted publisher: the signature holds (its issuer 1 up the chain is pinned)", nullptr,
+     nullptr},
+    {"NoQueryAuthorityNamedRefusesUnsigned", BUILD_AUTHORITY_NAMED, "noquery-sign-none", kRefused, kNotSigned,
+     kNoSigner, nullptr},
+    {"NoQueryAuthorityNamedRefusesForeign", BUILD_AUTHORITY_NAMED, "noquery-sign-other-issuer", kRefused, kNotNamed,
+     kOtherSigner, nullptr},
+    {"NoQueryAuthorityUnnamedRefusesUnsigned", BUILD_AUTHORITY_UNNAMED, "noquery-sign-none", kRefused, kNotSigned,
+     kNoSigner, nullptr},
+    {"NoQueryAuthorityUnnamedRefusesForeign", BUILD_AUTHORITY_UNNAMED, "noquery-sign-other-issuer", kRefused, kNotNamed,
+     kOtherSigner, nullptr},
+    {"NoQueryAuthorityUnnamedRefusesEvenThePublisher", BUILD_AUTHORITY_UNNAMED, "noquery-sign-issuer", kRefused,
+     kNotNamed, nullptr, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Publishers, SignatureAttackTest, testing::ValuesIn(kSignatureAttacks),

@@ -1,11 +1,14 @@
 // The address query against the stand-in service: each form of reply, the defaults for each way the
 // service can fail, and the bounded time the query takes.
 #include "DownloadUrlQuery.h"
+#include "HttpsRequest.h"
 #include "StandinPeer.h"
+#include "TextConvert.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -61,6 +64,7 @@ const TQueryCase kQueryCases[] = {
     {"StateOne", "state1", "port", false, ""},
     {"RecordWithOnlyOnlineUrl", "one-member", "port", false, ""},
     {"HttpAddress", "http-url", "port", false, ""},
+    {"AddressTooLongForItsBuffer", "long-url", "port", false, ""},
     {"NotJson", "bad-json", "port", false, ""},
     {"Status404", "404", "port", false, ""},
     {"Status500", "500", "port", false, ""},
@@ -78,19 +82,54 @@ const TQueryCase kQueryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, AddressQueryTest, testing::ValuesIn(kQueryCases),
                          [](const testing::TestParamInfo<TQueryCase>& info) { return info.param.pszName; });
 
-TEST_F(AddressQueryTest, OverlongAddressIsCutTo519Units)
+// An address is taken whole or not at all: one unit past the buffer, or a zero inside that would end it
+// early, makes the reply unusable; the longest that fits is taken as it is.
+TEST(AddressLengthTest, AddressIsTakenWholeOrRefused)
 {
-    CStandinConfig config;
-    config.Web(CStandinPeer::Origin("long-url"));
-    CUrlBuffer onlineUrl;
-    CUrlBuffer offlineUrl;
-    ASSERT_TRUE(CDownloadUrlQuery(config.Get()).QueryDownloadUrls(onlineUrl, offlineUrl));
+    const std::string strStart = "https://download.vexmora.example/down/down?path=vexmora_online.exe&pad=";
+    const struct {
+        const char* pszName;
+        std::string strOnline;
+        bool bAccepted;
+    } kCases[] = {
+        {"longest that fits", strStart + std::string(CUrlBuffer::Capacity() - 1 - strStart.size(), 'x'), true},
+        {"one unit too long", strStart + std::string(CUrlBuffer::Capacity() - strStart.size(), 'x'), false},
+        {"600 units", strStart + std::string(600 - strStart.size(), 'x'), false},
+        {"a zero inside", strStart + "\\u0000.evil", false},
+    };
+    for (const auto& c : kCases) {
+        const std::string strReply = "{\"state\":0,\"data\":{\"onlineUrl\":\"" + c.strOnline +
+                                     "\",\"offlineUrl\":\"https://download.vexmora.example/offline.exe\"}}";
+        CUrlBuffer onlineUrl;
+        CUrlBuffer offlineUrl;
+        EXPECT_EQ(CDownloadUrlQuery::ParseReply(strReply, onlineUrl, offlineUrl), c.bAccepted) << c.pszName;
+        if (c.bAccepted) {
+            EXPECT_EQ(std::wstring(onlineUrl.Get()), std::wstring(c.strOnline.begin(), c.strOnline.end())) << c.pszName;
+        }
+    }
+}
 
-    // The stand-in pads the address with "x" to 600 characters.
-    const std::wstring strFull = AddressOn("port", L"vexmora_online.exe") + L"&pad=";
-    EXPECT_EQ(onlineUrl.Length(), 519u);
-    EXPECT_EQ(std::wstring(onlineUrl.Get()), (strFull + std::wstring(600 - strFull.size(), L'x')).substr(0, 519));
-    EXPECT_EQ(offlineUrl.Get(), AddressOn("port", L"vexmora_offline.exe"));
+// Every request needs TLS 1.2 or newer: a service offering only TLS 1.0 and 1.1 is refused. The same
+// request allowed down to TLS 1.0 reaches it, so the refusal comes from the minimum.
+TEST(TlsVersionTest, ServiceOfferingOnlyOldTlsIsRefused)
+{
+    ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
+    const CStandinConfig config;
+    const std::string strUrl =
+        WideToUtf8((CStandinPeer::Origin("", "oldtls_port") + L"/cn/license-agreement.html").c_str());
+    std::string strBody;
+    CHttpsRequest request(config.Get());
+    request.CollectBody(strBody, 64 * 1024);
+    EXPECT_NE(request.Perform(strUrl), CURLE_OK);
+    EXPECT_TRUE(strBody.empty());
+
+    std::string strControlBody;
+    CHttpsRequest control(config.Get());
+    control.CollectBody(strControlBody, 64 * 1024);
+    curl_easy_setopt(control.Handle(), CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1);
+    if (control.Perform(strUrl) != CURLE_OK)
+        GTEST_SKIP() << "Wine's TLS here negotiates neither TLS 1.0 nor 1.1, so the refusal above is not the minimum's";
+    EXPECT_NE(strControlBody.find("Vexmora licence"), std::string::npos);
 }
 
 }  // namespace

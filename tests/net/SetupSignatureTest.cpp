@@ -18,7 +18,8 @@ namespace {
 
 using EVerdict = CSetupSignature::EVerdict;
 
-enum EPin { PIN_NONE, PIN_PUBLISHER, PIN_AUTHORITY, PIN_EXPIRED_PUBLISHER };
+// PIN_AUTHORITY names the publisher ("Vexmora Test Publisher"); PIN_AUTHORITY_UNNAMED names no one.
+enum EPin { PIN_NONE, PIN_PUBLISHER, PIN_AUTHORITY, PIN_AUTHORITY_UNNAMED, PIN_EXPIRED_PUBLISHER };
 
 // Where the system's policy is laxer than Windows' (Wine's accepts untrusted roots, expired and TLS
 // certificates, forged issuers and digests), its result is not what the case is about.
@@ -42,13 +43,14 @@ void PrintTo(const TSignatureCase& c, std::ostream* pOut)
 
 TPublisherPins Pins(EPin pin)
 {
+    const bool bAuthority = pin == PIN_AUTHORITY || pin == PIN_AUTHORITY_UNNAMED;
     const char* pszHex = pin == PIN_PUBLISHER           ? kStandinPublisherSha256
-                         : pin == PIN_AUTHORITY         ? kStandinCaSha256
+                         : bAuthority                   ? kStandinCaSha256
                          : pin == PIN_EXPIRED_PUBLISHER ? kStandinExpiredPublisherSha256
                                                         : nullptr;
     TSha256Digest digest = {};
     if (pszHex == nullptr || !CSha256::ParseHex(pszHex, digest)) return {};
-    return {digest};
+    return {{digest}, pin == PIN_AUTHORITY ? L"Vexmora Test Publisher" : L""};
 }
 
 // A file held as a download holds it: nobody else may write to it, rename or delete it.
@@ -115,30 +117,52 @@ constexpr EVerdict kNotTrusted = CSetupSignature::VERDICT_NOT_TRUSTED;
 constexpr const char* kPublisher = "Vexmora Test Publisher";
 constexpr const char* kOther = "Other Test Publisher";
 
+constexpr EVerdict kNotNamed = CSetupSignature::VERDICT_NOT_NAMED;
+constexpr EVerdict kNotTimeValid = CSetupSignature::VERDICT_NOT_TIME_VALID;
+constexpr const char* kExpired = "Expired Test Publisher";
+
 const TSignatureCase kSignatureCases[] = {
+    // A pinned signing certificate alone names the publisher.
     {"PinnedPublisher", "", nullptr, PIN_PUBLISHER, true, kAccepted, ERROR_SUCCESS, kPublisher},
     {"Unsigned", "sign-none", nullptr, PIN_PUBLISHER, false, kNotTrusted, TRUST_E_NOSIGNATURE, ""},
     {"OtherPublisherOfTheSameAuthority", "sign-other", nullptr, PIN_PUBLISHER, false,
      CSetupSignature::VERDICT_NOT_PINNED, kAnyResult, kOther},
     {"OneByteChanged", "sign-tampered", nullptr, PIN_PUBLISHER, false, kNotTrusted, TRUST_E_BAD_DIGEST, kPublisher},
-    {"ExpiredWhenSigned", "sign-expired", nullptr, PIN_EXPIRED_PUBLISHER, false,
-     CSetupSignature::VERDICT_NOT_TIME_VALID, kAnyResult, "Expired Test Publisher"},
+    {"ExpiredWhenSigned", "sign-expired", nullptr, PIN_EXPIRED_PUBLISHER, false, kNotTimeValid, kAnyResult, kExpired},
     {"ChangedWithItsDigestRewritten", nullptr, L"forged_digest.exe", PIN_PUBLISHER, false,
      CSetupSignature::VERDICT_CONTENT_MISMATCH, kAnyResult, kPublisher},
     {"WeakDigest", nullptr, L"signed_with_sha1.exe", PIN_PUBLISHER, false, CSetupSignature::VERDICT_UNKNOWN_DIGEST,
      kAnyResult, kPublisher},
-    {"AuthorityPinnedAcceptsPublisher", nullptr, L"publisher_and_issuer.exe", PIN_AUTHORITY, true, kAccepted,
+    // A pinned authority counts only for the publisher of the expected name, by common name or
+    // organisation, given once.
+    {"AuthorityPinnedAcceptsThePublisher", nullptr, L"publisher_and_issuer.exe", PIN_AUTHORITY, true, kAccepted,
      ERROR_SUCCESS, kPublisher},
-    {"AuthorityPinnedAcceptsOtherPublisher", nullptr, L"other_and_issuer.exe", PIN_AUTHORITY, true, kAccepted,
-     ERROR_SUCCESS, kOther},
+    {"AuthorityPinnedAcceptsThePublishersOrganisation", nullptr, L"organisation_and_issuer.exe", PIN_AUTHORITY, true,
+     kAccepted, ERROR_SUCCESS, "Vexmora Release Signing"},
+    {"AuthorityPinnedRefusesAnotherCustomer", nullptr, L"other_and_issuer.exe", PIN_AUTHORITY, false, kNotNamed,
+     kAnyResult, kOther},
+    {"AuthorityPinnedRefusesANameGivenTwice", nullptr, L"named_twice_and_issuer.exe", PIN_AUTHORITY, false, kNotNamed,
+     kAnyResult, kOther},
+    {"AuthorityWithoutANameRefusesThePublisher", nullptr, L"publisher_and_issuer.exe", PIN_AUTHORITY_UNNAMED, false,
+     kNotNamed, kAnyResult, kPublisher},
+    {"AuthorityWithoutANameRefusesAnotherCustomer", nullptr, L"other_and_issuer.exe", PIN_AUTHORITY_UNNAMED, false,
+     kNotNamed, kAnyResult, kOther},
     {"AuthorityPinnedRefusesItsTlsCertificate", nullptr, L"signed_for_tls.exe", PIN_AUTHORITY, false,
      CSetupSignature::VERDICT_NOT_FOR_CODE, kAnyResult, "Vexmora stand-in server"},
     {"AuthorityPinnedRefusesAForgerWithItsName", nullptr, L"forged_issuer.exe", PIN_AUTHORITY, false,
      CSetupSignature::VERDICT_CHAIN_BROKEN, kAnyResult, kPublisher},
     {"AuthorityNotInTheSignature", "", nullptr, PIN_AUTHORITY, false, CSetupSignature::VERDICT_NOT_PINNED, kAnyResult,
      kPublisher},
+    // Without pins the system's policy must accept the signature, and the signing certificate must hold.
     {"NoPinSigned", "", nullptr, PIN_NONE, true, kAccepted, ERROR_SUCCESS, kPublisher},
-    {"NoPinUnsigned", "sign-none", nullptr, PIN_NONE, true, kNotTrusted, TRUST_E_NOSIGNATURE, ""},
+    {"NoPinUnsigned", "sign-none", nullptr, PIN_NONE, false, kNotTrusted, TRUST_E_NOSIGNATURE, ""},
+    {"NoPinOneByteChanged", "sign-tampered", nullptr, PIN_NONE, false, kNotTrusted, TRUST_E_BAD_DIGEST, kPublisher},
+    {"NoPinExpiredWhenSigned", "sign-expired", nullptr, PIN_NONE, false, kNotTimeValid, kAnyResult, kExpired},
+    {"NoPinNotForCode", nullptr, L"signed_for_tls.exe", PIN_NONE, false, CSetupSignature::VERDICT_NOT_FOR_CODE,
+     kAnyResult, "Vexmora stand-in server"},
+    {"NoPinChangedWithItsDigestRewritten", nullptr, L"forged_digest.exe", PIN_NONE, false,
+     CSetupSignature::VERDICT_CONTENT_MISMATCH, kAnyResult, kPublisher},
+    // Wine's policy trusts the test authority, which no Windows machine does (CERT_E_UNTRUSTEDROOT there).
     {"NoPinOtherPublisher", "sign-other", nullptr, PIN_NONE, true, kAccepted, kAnyResult, kOther},
 };
 
@@ -171,11 +195,13 @@ TEST(SetupSignatureDescriptionTest, NamesResultSignerAndPin)
 }
 
 // Every check gives back what it took, also when the system stops early (a changed file's signer is
-// only named).
+// only named). Heap use is compared over many checks after a warm-up, so a leak of a few dozen bytes a
+// check already exceeds the allowance, which only covers the system's caches settling.
 TEST(SetupSignatureUsageTest, ChecksLeaveNoHandlesOrMemoryBehind)
 {
     ASSERT_TRUE(CStandinPeer::IsAvailable()) << "run through tools/standin/with_standin.py";
-    constexpr int kChecks = 40;
+    constexpr int kChecks = 200;
+    constexpr long long kAllowedBytes = 8 * 1024;
     CTempFolder folder;
     const std::wstring strSigned = folder.File(L"signed.exe");
     const std::wstring strChanged = folder.File(L"changed.exe");
@@ -187,14 +213,15 @@ TEST(SetupSignatureUsageTest, ChecksLeaveNoHandlesOrMemoryBehind)
         EXPECT_FALSE(signature.Check(strChanged.c_str(), changedFile.Get()));
         EXPECT_TRUE(signature.SignerSeen());
     };
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 10; ++i)
         checkBoth();
     const int nHandles = TestSupport::KernelHandles();
     const SIZE_T nHeap = TestSupport::HeapBusyBytes();
     for (int i = 0; i < kChecks; ++i)
         checkBoth();
+    const long long nGrowth = static_cast<long long>(TestSupport::HeapBusyBytes()) - static_cast<long long>(nHeap);
     EXPECT_EQ(TestSupport::KernelHandles(), nHandles);
-    EXPECT_LT(static_cast<long long>(TestSupport::HeapBusyBytes()) - static_cast<long long>(nHeap), 64 * 1024);
+    EXPECT_LT(nGrowth, kAllowedBytes) << nGrowth / kChecks << " bytes per pair of checks";
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ public:
     static bool Init(int argc, char** argv);
     static bool IsAvailable();
 
-    // A port of the ready line: "port", "alt_port", "untrusted_port", "wronghost_port", "silent_port",
-    // "refuse_port", "proxy_port".
+    // A port of the ready line: "port", "alt_port", "untrusted_port", "wronghost_port", "oldtls_port",
+    // "silent_port", "refuse_port", "proxy_port".
     static int Port(const std::string& strName);
     // https://127.0.0.1:<port>, followed by /s/<scenario> when a scenario is given.
     static std::wstring Origin(const std::string& strScenario = "", const std::string& strPort = "port");

@@ -16,6 +16,12 @@ vexmora_online_tampered.exe (the signed program with one byte changed). OUT_DIR 
                        name and key identifier; the signature carries the real authority as its issuer
   forged_digest.exe    the tampered program with the file digest inside its signature rewritten to match
                        it, so only the signed digest of that content no longer does
+  organisation_and_issuer.exe
+                       signed by a certificate of the test authority whose organisation is "Vexmora Test
+                       Publisher" and whose common name is another
+  named_twice_and_issuer.exe
+                       signed by a certificate of the test authority whose subject holds two common names,
+                       "Other Test Publisher" and then "Vexmora Test Publisher"
 Each file is written under a temporary name and moved into place when complete.
 """
 
@@ -75,6 +81,22 @@ def sign_with_issuer(osslsigncode, cert_dir, signer, unsigned, out, work):
     sign(osslsigncode, chain, os.path.join(cert_dir, signer + ".key"), unsigned, out)
 
 
+def sign_as_named(osslsigncode, cert_dir, subject, unsigned, out, work):
+    """Signed by a new code-signing certificate of the test authority with the subject given, the
+    signature carrying the authority too."""
+    with open(os.path.join(work, "named.ext"), "w") as f:
+        f.write(CODE_SIGNING)
+    run("openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", "named.key", "-out", "named.csr",
+        "-subj", subject, cwd=work)
+    run("openssl", "x509", "-req", "-sha256", "-in", "named.csr", "-CA", os.path.join(cert_dir, "ca.pem"),
+        "-CAkey", os.path.join(cert_dir, "ca.key"), "-set_serial", str(int.from_bytes(os.urandom(8), "big")),
+        "-days", "30", "-extfile", "named.ext", "-out", "named.pem", cwd=work)
+    with open(os.path.join(work, "named.pem")) as leaf, open(os.path.join(cert_dir, "ca.pem")) as ca, \
+            open(os.path.join(work, "named-chain.pem"), "w") as chain:
+        chain.write(leaf.read() + ca.read())
+    sign(osslsigncode, os.path.join(work, "named-chain.pem"), os.path.join(work, "named.key"), unsigned, out)
+
+
 def forge_issuer(osslsigncode, cert_dir, unsigned, out, work):
     """The real authority's certificate signed anew with a key of the forger's (name, key identifier and
     extensions kept), and a publisher issued with that key."""
@@ -99,13 +121,18 @@ def main():
     with tempfile.TemporaryDirectory(dir=out_dir) as work:
         made = {name: os.path.join(work, name) for name in ("publisher_and_issuer.exe", "other_and_issuer.exe",
                                                               "signed_with_sha1.exe", "signed_for_tls.exe",
-                                                              "forged_issuer.exe", "forged_digest.exe")}
+                                                              "forged_issuer.exe", "forged_digest.exe",
+                                                              "organisation_and_issuer.exe",
+                                                              "named_twice_and_issuer.exe")}
         for signer, name in (("publisher", "publisher_and_issuer.exe"), ("other-publisher", "other_and_issuer.exe"),
                              ("server", "signed_for_tls.exe")):
             sign_with_issuer(osslsigncode, cert_dir, signer, sample["_unsigned"], made[name], work)
         sign(osslsigncode, os.path.join(cert_dir, "publisher.pem"), os.path.join(cert_dir, "publisher.key"),
              sample["_unsigned"], made["signed_with_sha1.exe"], "sha1")
         forge_issuer(osslsigncode, cert_dir, sample["_unsigned"], made["forged_issuer.exe"], work)
+        for subject, name in (("/O=Vexmora Test Publisher/CN=Vexmora Release Signing", "organisation_and_issuer.exe"),
+                              ("/CN=Other Test Publisher/CN=Vexmora Test Publisher", "named_twice_and_issuer.exe")):
+            sign_as_named(osslsigncode, cert_dir, subject, sample["_unsigned"], made[name], work)
         with open(made["forged_digest.exe"], "wb") as f:
             f.write(forge_digest(sample[""], sample["_tampered"]))
         for name, path in made.items():

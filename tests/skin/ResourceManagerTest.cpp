@@ -2,6 +2,7 @@
 #include "../support/CleanResources.h"
 #include "SkinTestSupport.h"
 #include "manager/PaintManagerUI.h"
+#include "render/RenderEngine.h"
 #include "skin/ResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,28 @@ TEST_F(ResourceManagerTest, ReadsTheIndexFromEachSource)
     EXPECT_EQ(fromZip, fromFolder);
     EXPECT_EQ(fromResource, fromFolder);
     EXPECT_EQ(ImagePath(L"check"), L"img\\check.png");
+}
+
+// A skin read from an archive never reads an image it lacks from disk, where a user could have put one;
+// without an archive the same path is read, so the file is there to be found.
+TEST_F(ResourceManagerTest, ImageMissingFromTheArchiveIsNotReadFromDisk)
+{
+    CTempFolder folder;
+    const std::wstring strPlanted = folder.Write(L"planted.png", "planted by a user");
+    LPBYTE pData = nullptr;
+    const DWORD dwWithoutArchive = SkinUI::CRenderEngine::LoadImage2Memory(strPlanted.c_str(), nullptr, pData, nullptr);
+    CPaintManagerUI::DeletePtr(pData);
+    pData = nullptr;
+
+    DWORD size = 0;
+    const BYTE* fixture = FixtureArchive(&size);
+    CPaintManagerUI::SetResourceZip(const_cast<BYTE*>(fixture), size, nullptr);
+    const DWORD dwWithArchive = SkinUI::CRenderEngine::LoadImage2Memory(strPlanted.c_str(), nullptr, pData, nullptr);
+    CPaintManagerUI::DeletePtr(pData);
+
+    EXPECT_EQ(dwWithoutArchive, 17u);
+    EXPECT_EQ(dwWithArchive, 0u);
+    EXPECT_EQ(pData, nullptr);
 }
 
 TEST_F(ResourceManagerTest, TextTableTakesTheLastTextOfAnIdentifier)

@@ -15,6 +15,7 @@ import unittest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CERTS = os.path.join(ROOT, "tools", "standin", "certs.py")
 SIGNING = os.path.join(ROOT, "cmake", "Signing.cmake")
+PUBLISHER_POLICY = os.path.join(ROOT, "cmake", "PublisherPolicy.cmake")
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 OSSLSIGNCODE = os.environ.get("OSSLSIGNCODE", "osslsigncode")
 CERT_DIR = os.environ.get("STANDIN_CERT_DIR", "")
@@ -193,6 +194,47 @@ class SigningStepTest(unittest.TestCase):
                                       "-P", SIGNING)
         self.assertNotEqual(code, 0, output)
         self.assertEqual([f for f in os.listdir(self.tmp.name) if f.startswith("program.exe")], [])
+
+
+LOOPBACK = {"WEB": "https://127.0.0.1:47443", "DOWNLOAD": "https://localhost", "IPLOOKUP": "https://[::1]:8443"}
+WORLD = {"WEB": "https://www.vexmora.example", "DOWNLOAD": "https://download.vexmora.example",
+         "IPLOOKUP": "https://ip.vexmora.example"}
+PIN = "AB" * 32
+
+
+class PublisherPolicyTest(unittest.TestCase):
+    """A build talking to anything but this machine configures only with a publisher pinned or the maker's
+    explicit acceptance of any publisher the system trusts; a loopback build is the control that the
+    check passes at all."""
+
+    def configure(self, origins, **settings):
+        args = ["-DVEXMORA_%s_ORIGIN=%s" % item for item in origins.items()]
+        args += ["-DVEXMORA_%s=%s" % item for item in settings.items()]
+        proc = subprocess.run([CMAKE, *args, "-P", PUBLISHER_POLICY], capture_output=True, text=True, timeout=60)
+        return proc.returncode, proc.stdout + proc.stderr
+
+    def test_configures_only_with_a_publisher_or_the_explicit_choice(self):
+        cases = [
+            ("loopback without pins", LOOPBACK, {}, True),
+            ("the world without pins", WORLD, {}, False),
+            ("one origin in the world", {**LOOPBACK, "IPLOOKUP": WORLD["IPLOOKUP"]}, {}, False),
+            ("a name that only starts like loopback", {**LOOPBACK, "WEB": "https://127.0.0.1.vexmora.example"}, {},
+             False),
+            ("the world with a pin", WORLD, {"SETUP_SIGNERS": PIN}, True),
+            ("the world accepting any trusted publisher", WORLD, {"SETUP_ANY_TRUSTED_PUBLISHER": "ON"}, True),
+            ("the world with the choice off", WORLD, {"SETUP_ANY_TRUSTED_PUBLISHER": "OFF"}, False),
+            ("a signer name with a quote", LOOPBACK, {"SETUP_SIGNER_NAME": 'Vexmora "Publisher'}, False),
+            ("a signer name with a backslash", WORLD, {"SETUP_SIGNERS": PIN, "SETUP_SIGNER_NAME": "Vexmora\\x"},
+             False),
+            ("a plain signer name", WORLD, {"SETUP_SIGNERS": PIN, "SETUP_SIGNER_NAME": "Vexmora Test Publisher"}, True),
+        ]
+        for name, origins, settings, configures in cases:
+            with self.subTest(name):
+                code, output = self.configure(origins, **settings)
+                self.assertEqual(code == 0, configures, output)
+                if not configures:
+                    self.assertIn("VEXMORA_SETUP_SIGNER_NAME must hold" if "SETUP_SIGNER_NAME" in settings
+                                  else "VEXMORA_SETUP_ANY_TRUSTED_PUBLISHER=ON", output)
 
 
 if __name__ == "__main__":

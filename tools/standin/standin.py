@@ -40,12 +40,14 @@ case of a test program. Besides the main port it always opens:
   alt_port        the same service on a second origin (redirect target)
   untrusted_port  a certificate from an authority nobody trusts
   wronghost_port  a trusted certificate made out to another host name
+  oldtls_port     the trusted certificate, but only TLS 1.0 and 1.1
   silent_port     accepts connections and never says a word
   refuse_port     bound but not listening, so connections are refused
   proxy_port      a plain HTTP proxy that only tunnels (CONNECT) to ports of 127.0.0.1; each
                   requested target ("host:port") becomes one line of --proxy-log
 When everything listens it prints one line:
-  standin ready port=P alt_port=A untrusted_port=U wronghost_port=W silent_port=S refuse_port=R proxy_port=X
+  standin ready port=P alt_port=A untrusted_port=U wronghost_port=W oldtls_port=O silent_port=S refuse_port=R
+                proxy_port=X
 It runs until SIGTERM or SIGINT, or with --watch-parent until the process that started it is gone.
 """
 
@@ -110,6 +112,8 @@ REQUEST_SCENARIOS = {
     "sign-other": "the setup program is signed by another publisher of the same authority",
     "sign-tampered": "the setup program was changed after the publisher signed it",
     "sign-expired": "the setup program is signed with a certificate that had expired, without a time stamp",
+    "sign-issuer": "the setup program is signed by the publisher, the signature carrying its authority",
+    "sign-other-issuer": "as sign-issuer, signed by another publisher of the same authority",
     "trickle": "downloads come in eighths, one a second (other answers behave)",
     "stall-half": "downloads send half the body, then nothing more (other answers behave)",
     "not-exe": "the setup program is a text file (the record's size and sha256 match it)",
@@ -120,6 +124,12 @@ REQUEST_SCENARIOS = {
     "ip-nomarker": "the lookup answer has no \"cip\": member",
     "ip-nocomma": "the lookup answer ends right after the address",
 }
+# Each signature scenario also comes with the address query failing (HTTP 500), so the setup program is
+# fetched from the default address, which no address record's digest guards.
+NO_QUERY = "noquery-"
+REQUEST_SCENARIOS.update({NO_QUERY + name: "the address query fails (500); downloads as " + name
+                          for name in ("ok", "sign-none", "sign-other", "sign-tampered", "sign-expired", "sign-issuer",
+                                       "sign-other-issuer")})
 # Request scenarios that only touch download bodies.
 DOWNLOAD_SCENARIOS = ("trickle", "stall-half")
 # Scenarios whose first request of a download address resets at 40 %.
@@ -155,6 +165,8 @@ SETUP_VARIANTS = {
     "sign-other": "vexmora_online_other.exe",
     "sign-tampered": "vexmora_online_tampered.exe",
     "sign-expired": "vexmora_online_expired.exe",
+    "sign-issuer": "publisher_and_issuer.exe",
+    "sign-other-issuer": "other_and_issuer.exe",
 }
 # Version B of the setup program in the changing scenarios.
 CHANGED_SETUP = "vexmora_online_chatty.exe"
@@ -254,6 +266,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.server.standin.servers["port"].scenario = query["name"][0]
             self.server.standin.forget_downloads()
             return self.reply(200, Body(b"ok"), "text/plain", "ok")
+        if scenario.startswith(NO_QUERY):
+            if url.path == "/quilra/getDownUrl":
+                return self.reply(500, Body(ERROR_PAGE % 500), "text/html", "500")
+            scenario = scenario[len(NO_QUERY):]
         if scenario in DOWNLOAD_SCENARIOS and url.path != "/down/down":
             scenario = "ok"
         if url.path == "/down/digest" and "path" in query:
@@ -324,13 +340,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return None
 
     def setup_program(self, file_name):
-        """A program of the setup folder as a body, or None when it is missing."""
-        setup_dir = self.server.standin.setup_dir
-        path = os.path.join(setup_dir or "", file_name)
-        if not setup_dir or not os.path.isfile(path):
-            return None
-        with open(path, "rb") as f:
-            return Body(f.read())
+        """A program of the first setup folder that has it as a body, or None when none has it."""
+        for setup_dir in self.server.standin.setup_dirs:
+            path = os.path.join(setup_dir, file_name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    return Body(f.read())
+        return None
 
     def changed_body(self, name, scenario):
         """Version B of a download: another program, or other generated data (as long as A's only in
@@ -608,7 +624,7 @@ class ConnectProxy(socketserver.ThreadingMixIn, socketserver.TCPServer):
 class StandIn:
     def __init__(self, args):
         self.verbose = args.verbose
-        self.setup_dir = args.setup_dir
+        self.setup_dirs = args.setup_dir or []
         self.log = PostLog(args.log)
         self.lock = threading.Lock()
         self.seen = set()
@@ -622,6 +638,7 @@ class StandIn:
         self.servers["alt_port"] = TlsServer(0, trusted, "ok", self)
         self.servers["untrusted_port"] = TlsServer(0, self.context(cert_dir, "untrusted"), "ok", self)
         self.servers["wronghost_port"] = TlsServer(0, self.context(cert_dir, "wronghost"), "ok", self)
+        self.servers["oldtls_port"] = TlsServer(0, self.old_tls_context(cert_dir), "ok", self)
         self.servers["silent_port"] = SilentServer(0)
         self.servers["refuse_port"] = RefusingPort(0)
         self.servers["proxy_port"] = ConnectProxy(PostLog(args.proxy_log))
@@ -655,6 +672,16 @@ class StandIn:
     def context(cert_dir, name):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(os.path.join(cert_dir, name + ".pem"), os.path.join(cert_dir, name + ".key"))
+        return context
+
+    @staticmethod
+    def old_tls_context(cert_dir):
+        """The trusted server certificate offered over TLS 1.0 and 1.1 only (their ciphers need the
+        lowest security level of OpenSSL 3)."""
+        context = StandIn.context(cert_dir, "server")
+        context.set_ciphers("DEFAULT:@SECLEVEL=0")
+        context.minimum_version = ssl.TLSVersion.TLSv1
+        context.maximum_version = ssl.TLSVersion.TLSv1_1
         return context
 
     def make(self, port, scenario, trusted, cert_dir):
@@ -691,7 +718,8 @@ def main():
     parser.add_argument("--port", type=int, default=0, help="main port (default: any free port)")
     parser.add_argument("--scenario", default="ok", choices=sorted({**REQUEST_SCENARIOS, **CONNECTION_SCENARIOS}))
     parser.add_argument("--cert-dir", default=certs.default_dir(), help="certificate cache (default: %(default)s)")
-    parser.add_argument("--setup-dir", help="folder with vexmora_online.exe and its variants")
+    parser.add_argument("--setup-dir", action="append",
+                        help="folder with vexmora_online.exe and its variants; more are searched in order")
     parser.add_argument("--log", help="file that receives each posted usage report as a line")
     parser.add_argument("--proxy-log", help="file that receives each target tunnelled by the proxy as a line")
     parser.add_argument("--make-certs", action="store_true", help="only make the certificates, print the folder")

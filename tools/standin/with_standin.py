@@ -55,7 +55,7 @@ def stop(proc):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert-dir")
-    parser.add_argument("--setup-dir")
+    parser.add_argument("--setup-dir", action="append", default=[])
     parser.add_argument("--scenario")
     parser.add_argument("--port", help="main port (the port a test build of the installer talks to)")
     parser.add_argument("command", nargs=argparse.REMAINDER)
@@ -70,9 +70,11 @@ def main():
         proxy_log = os.path.join(work, "proxy.log")
         standin = [sys.executable, os.path.join(HERE, "standin.py"), "--log", log, "--proxy-log", proxy_log,
                    "--watch-parent"]
-        for option in ("cert_dir", "setup_dir", "scenario", "port"):
+        for option in ("cert_dir", "scenario", "port"):
             if getattr(args, option):
                 standin += ["--" + option.replace("_", "-"), getattr(args, option)]
+        for setup_dir in args.setup_dir:
+            standin += ["--setup-dir", setup_dir]
         proc = subprocess.Popen(standin, stdout=subprocess.PIPE, text=True)
         try:
             ports = wait_ready(proc)

@@ -273,6 +273,9 @@ DWORD CImageLoader::LoadImage2Memory(const STRINGorID& bitmap, LPCTSTR type, LPB
         const DWORD dwSize = CopyToBuffer(file.GetData(), file.GetSize(), data);
         if (dwSize) return dwSize;
     }
+    // A skin read from an archive never looks on disk: the name would be taken relative to the working
+    // folder, which a user (usually the downloads folder) controls.
+    if (!CResourceSettings::GetResourceZip().IsEmpty()) return 0;
     return ReadPlainFile(bitmap.m_lpstr, data);
 }
 
