@@ -345,7 +345,7 @@ bool CInstallLocation::WriteSettingsIni(LANGID langId, std::string& strWhy)
     if (!WriteLanguageIn(inner.Handle(), kSettingsIniName, langId)) {
         const DWORD dwError = ::GetLastError();
         strWhy = WideToUtf8(inner.Path().c_str()) + "\\Configures.ini " +
-                 (dwError == ERROR_CANT_ACCESS_FILE ? std::string("is a link, a folder or has other names")
+                 (dwError == ERROR_CANT_ACCESS_FILE ? std::string("is a link or has other names, or a folder")
                                                     : "cannot be written (error " + std::to_string(dwError) + ")");
         return false;
     }

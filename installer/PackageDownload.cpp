@@ -228,19 +228,20 @@ bool CPackageDownload::CreateInFolder(HANDLE hFolder, const std::wstring& strFol
         }
         return false;
     }
-    if (!RelativeFile::IsAt(m_hNoDelete.Get(), strPath)) {
-        FailedWith(ERROR_CANT_ACCESS_FILE);
-        Log("download: the new file is at %s, not %s",
-            WideToUtf8(RelativeFile::FinalPath(m_hNoDelete.Get()).c_str()).c_str(), strUtf8.c_str());
-        DeleteFailedFile();
-        return false;
-    }
     // The writing open refuses other writers. It fails while anyone else holds the new file for writing,
     // and whatever was written and closed in between is cut away.
     m_hWrite.Reset(::ReOpenFile(m_hNoDelete.Get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!m_hWrite) {
         FailedWith(::GetLastError());
         Log("download: cannot write %s (error %lu); someone else has it open", strUtf8.c_str(), m_dwError);
+        DeleteFailedFile();
+        return false;
+    }
+    // Checked once nobody else can write: the open made must be the file asked for.
+    if (!RelativeFile::IsAt(m_hNoDelete.Get(), strPath)) {
+        FailedWith(ERROR_CANT_ACCESS_FILE);
+        Log("download: the new file is at %s, not %s",
+            WideToUtf8(RelativeFile::FinalPath(m_hNoDelete.Get()).c_str()).c_str(), strUtf8.c_str());
         DeleteFailedFile();
         return false;
     }

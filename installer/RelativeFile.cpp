@@ -9,9 +9,11 @@ using NtCreateFileFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES
 using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(NTSTATUS);
 using SetProcessMitigationPolicyFn = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
 
-constexpr ULONG kSynchronous = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
-constexpr ULONG kNonDirectory = 0x00000040;     // FILE_NON_DIRECTORY_FILE
-constexpr ULONG kCaseInsensitive = 0x00000040;  // OBJ_CASE_INSENSITIVE
+constexpr ULONG kSynchronous = 0x00000020;                                 // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kNonDirectory = 0x00000040;                                // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kCaseInsensitive = 0x00000040;                             // OBJ_CASE_INSENSITIVE
+constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);     // STATUS_NOT_A_DIRECTORY
+constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BA);  // STATUS_FILE_IS_A_DIRECTORY
 
 // ntdll is mapped into every process; its exports are looked up once.
 template <typename TFunction>
@@ -93,7 +95,9 @@ SkinUI::CFileHandle RelativeFile::Open(HANDLE hFolder, const std::wstring& strNa
         pCreate(&hRaw, how.access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
                 FILE_ATTRIBUTE_NORMAL, how.dwShare, Disposition(how.mode), ulOptions, nullptr, 0);
     if (result < 0) {
-        dwError = ErrorOf(result);
+        // A folder where a file is asked for, or the reverse, is refused like a link.
+        const bool bWrongKind = result == kNotADirectory || result == kFileIsADirectory;
+        dwError = bWrongKind ? ERROR_CANT_ACCESS_FILE : ErrorOf(result);
         return SkinUI::CFileHandle();
     }
     SkinUI::CFileHandle hEntry(hRaw);

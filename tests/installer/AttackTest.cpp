@@ -183,9 +183,13 @@ TEST_F(AttackTest, SetupProgramCannotBeChangedUntilItsJobHasEnded)
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renamed";
     EXPECT_FALSE(::DeleteFileW(strFile.c_str())) << "deleted";
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleted";
-    const SkinUI::CFileHandle hRead(
-        ::CreateFileW(strFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    EXPECT_TRUE(hRead.IsValid()) << "a reader sharing only reading gets in, error " << ::GetLastError();
+    // A reader that shares no writing gets in (Wine's loader keeps an open of its own that also asks for
+    // deletion to be shared; Windows keeps none).
+    SkinUI::CFileHandle hRead(::CreateFileW(strFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(hRead.IsValid()) << "a reader sharing no writing gets in, error " << ::GetLastError() << "\n"
+                                 << run.Log();
+    hRead.Reset();
     EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_SETUP_FAILED)) << run.Log();
     EXPECT_EQ(::GetFileAttributesW(strFile.c_str()), INVALID_FILE_ATTRIBUTES) << "the file goes with the run";
 }

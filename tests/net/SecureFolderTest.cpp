@@ -204,18 +204,18 @@ void PrintTo(const TDescriptorCase& c, std::ostream* pOut)
 const TDescriptorCase kDescriptorCases[] = {
     {"ProgramFiles",
      L"O:" VEXMORA_TI L"G:" VEXMORA_TI L"D:PAI(A;;FA;;;" VEXMORA_TI L")(A;CIIO;GA;;;" VEXMORA_TI L")(A;;0x1301bf;;;SY)("
-                                                                                                 L"A;OICIIO;GA;;;SY)(A;"
-                                                                                                 L";0x1301bf;;;BA)(A;"
-                                                                                                 L"OICIIO;GA;;;BA)(A;;"
-                                                                                                 L"0x1200a9;;;BU)(A;"
-                                                                                                 L"OICIIO;GXGR;;;BU)"
+     L"A;OICIIO;GA;;;SY)(A;"
+     L";0x1301bf;;;BA)(A;"
+     L"OICIIO;GA;;;BA)(A;;"
+     L"0x1200a9;;;BU)(A;"
+     L"OICIIO;GXGR;;;BU)"
      L"(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)",
      false},
     {"FolderMadeProtectedByTheInstaller", L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", false},
     {"ProductFolderInheritingFromProgramFiles",
      L"O:BAD:AI(A;ID;FA;;;" VEXMORA_TI L")(A;CIIOID;GA;;"
-                                       L";" VEXMORA_TI L")(A;ID;0x1301bf;;;SY)(A;OICIIOID;GA;;;SY)(A;ID;0x1301bf;;;BA)("
-                                                       L"A;OICIIOID;GA;;;BA)(A;ID;0x1200a9;;;BU)"
+     L";" VEXMORA_TI L")(A;ID;0x1301bf;;;SY)(A;OICIIOID;GA;;;SY)(A;ID;0x1301bf;;;BA)("
+     L"A;OICIIOID;GA;;;BA)(A;ID;0x1200a9;;;BU)"
      L"(A;OICIIOID;GXGR;;;BU)(A;OICIIOID;GA;;;CO)",
      false},
     {"DriveRoot",
@@ -225,12 +225,11 @@ const TDescriptorCase kDescriptorCases[] = {
     {"FolderAUserMadeBelowARoot",
      L"O"
      L":" VEXMORA_USER L"D:AI(A;ID;FA;;;BA)(A;OICIIOID;GA;;;BA)(A;ID;FA;;;SY)(A;OICIIOID;GA;;;SY)(A;OICIID;0x1200a9;;;"
-                       L"BU)"
+     L"BU)"
      L"(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)",
      true},
     {"UserOwnedFolderThatLooksProtected",
      L"O:" VEXMORA_USER L"D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", true},
-    {"FatVolumeNullList", L"O:BAD:NO_ACCESS_CONTROL", true},
     {"NoOwnerRead", L"D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
     {"UsersWriteOnlyInheritedToFiles",
      L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OIIO;GW;;;BU)", true},
@@ -252,6 +251,22 @@ TEST_P(DescriptorRulesTest, OthersMayChangeAsWindowsWouldCheck)
 
 INSTANTIATE_TEST_SUITE_P(WindowsFolders, DescriptorRulesTest, testing::ValuesIn(kDescriptorCases),
                          [](const testing::TestParamInfo<TDescriptorCase>& info) { return info.param.pszName; });
+
+// A FAT volume reads back a present but null list: everyone may do everything. (Wine's string parser makes
+// an empty list of "D:NO_ACCESS_CONTROL", so the descriptor is put together here as Windows reads it.)
+TEST(DescriptorRulesNullListTest, NullListLetsEveryoneChangeIt)
+{
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD cbSid = sizeof(administrators);
+    ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &cbSid));
+    ASSERT_TRUE(::SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_TRUE(DescriptorRules::OthersMayChange(&descriptor));
+    EXPECT_FALSE(DescriptorRules::OthersMayChangeSddl(L"O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"))
+        << "positive control: the same owner with a list of administrators only is closed";
+}
 
 // Test builds trust the installer's own user as well (Wine reads back its own owner); the user that
 // trust names is the only one it adds.
@@ -313,9 +328,11 @@ TEST(SettingsIniLinkTest, FileWithASecondNameIsNotWritten)
     std::ofstream(std::filesystem::path(strElsewhere), std::ios::binary) << "[Keep]\r\n";
     ASSERT_TRUE(::CreateHardLinkW(strIni.c_str(), strElsewhere.c_str(), nullptr));
     EXPECT_FALSE(CInstallLocation::WriteLanguageSetting(strIni.c_str(), 2052));
-    std::ifstream file(std::filesystem::path(strElsewhere), std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "[Keep]\r\n");
-    ASSERT_TRUE(::DeleteFileW(strElsewhere.c_str()));
+    {
+        std::ifstream file(std::filesystem::path(strElsewhere), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), "[Keep]\r\n");
+    }
+    ASSERT_TRUE(::DeleteFileW(strElsewhere.c_str())) << "error " << ::GetLastError();
     EXPECT_TRUE(CInstallLocation::WriteLanguageSetting(strIni.c_str(), 2052)) << "positive control: one name again";
 }
 
