@@ -1,6 +1,11 @@
 #include "InstallLog.h"
 
+#include "DescriptorRules.h"
+#include "RelativeFile.h"
+#include "SecureFolder.h"
 #include "TextConvert.h"
+
+#include <sddl.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +18,10 @@ constexpr int kNumberedNames = 9;
 constexpr int kRandomNames = 16;
 // Twelve random hexadecimal digits in each random name.
 constexpr size_t kRandomSuffixBytes = 6;
+// A new log: the system and administrators may change it, everyone may read it.
+constexpr wchar_t kLogSddl[] = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
+// The fresh folder of a default log whose %TEMP% others may change, inside the system's temporary folder.
+constexpr wchar_t kLogFolderPrefix[] = L"VexmoraSetup-";
 
 std::string TimeStamp()
 {
@@ -36,18 +45,22 @@ TStartNotes& StartNotes()
     return notes;
 }
 
-// strPath itself, never what a link there leads to, opened for writing by this process alone: no
-// child inherits the handle, and others may only read. The handle must be a plain disk file with one
-// name; otherwise it is closed and dwError is ERROR_CANT_ACCESS_FILE.
-SkinUI::CFileHandle OpenChecked(const std::wstring& strPath, DWORD dwDisposition, DWORD& dwError)
+// The file strName inside the held folder hFolder (at strPath), never what a link there leads to, opened
+// for writing by this process alone: no child inherits the handle, and others may only read. It must be
+// a plain disk file with one name, found inside that folder; otherwise dwError is ERROR_CANT_ACCESS_FILE.
+SkinUI::CFileHandle OpenChecked(HANDLE hFolder, const std::wstring& strPath, TRelativeOpen::EMode mode, DWORD& dwError)
 {
-    SkinUI::CFileHandle hFile(::CreateFileW(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, dwDisposition,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    dwError = hFile ? ERROR_SUCCESS : ::GetLastError();
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (hFile && (::GetFileType(hFile.Get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(hFile.Get(), &info) ||
-                  (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-                  info.nNumberOfLinks != 1)) {
+    SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorW(kLogSddl, SDDL_REVISION_1, descriptor.Put(), nullptr);
+    TRelativeOpen how;
+    how.mode = mode;
+    how.access = GENERIC_WRITE;
+    how.dwShare = FILE_SHARE_READ;
+    how.pDescriptor = descriptor.Get();
+    const std::wstring strName = strPath.substr(strPath.find_last_of(L'\\') + 1);
+    SkinUI::CFileHandle hFile = RelativeFile::Open(hFolder, strName, how, dwError);
+    // Against the folder's own final path: %TEMP% may be given in short names.
+    if (hFile && !RelativeFile::IsAt(hFile.Get(), RelativeFile::FinalPath(hFolder) + L"\\" + strName)) {
         hFile.Reset();
         dwError = ERROR_CANT_ACCESS_FILE;
     }
@@ -72,7 +85,8 @@ bool HoldParentFolders(const std::wstring& strPath, std::vector<SkinUI::CFileHan
     for (size_t nEnd = strPath.find(L'\\', FirstFolderStart(strPath)); nEnd != std::wstring::npos;
          nEnd = strPath.find(L'\\', nEnd + 1)) {
         const std::wstring strFolder = strPath.substr(0, nEnd);
-        SkinUI::CFileHandle hFolder(::CreateFileW(strFolder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+        SkinUI::CFileHandle hFolder(::CreateFileW(strFolder.c_str(),
+                                                  FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         BY_HANDLE_FILE_INFORMATION info = {};
@@ -87,31 +101,59 @@ bool HoldParentFolders(const std::wstring& strPath, std::vector<SkinUI::CFileHan
     return true;
 }
 
+// Every folder above strPath held (see HoldParentFolders), the last one closed to everyone but
+// administrators; false otherwise.
+bool HoldClosedFolders(const std::wstring& strPath, std::vector<SkinUI::CFileHandle>& aHeld)
+{
+    return HoldParentFolders(strPath, aHeld) && !aHeld.empty() &&
+           !DescriptorRules::OthersMayChangeObject(aHeld.back().Get());
+}
+
 // The file the caller named, made or emptied through the checked handle.
 SkinUI::CFileHandle OpenGivenFile(const std::wstring& strPath)
 {
     std::vector<SkinUI::CFileHandle> aFolders;
-    if (!HoldParentFolders(strPath, aFolders)) return SkinUI::CFileHandle();
+    if (!HoldClosedFolders(strPath, aFolders)) return SkinUI::CFileHandle();
     DWORD dwError = 0;
-    SkinUI::CFileHandle hFile = OpenChecked(strPath, OPEN_ALWAYS, dwError);
+    SkinUI::CFileHandle hFile =
+        OpenChecked(aFolders.back().Get(), strPath, TRelativeOpen::EMode::OpenOrCreate, dwError);
     if (hFile && !::SetEndOfFile(hFile.Get())) hFile.Reset();
     return hFile;
 }
 
-// A file made new under the default name or a fresh one; strPath is the name it got.
-SkinUI::CFileHandle CreateDefaultFile(std::wstring& strPath)
+// A file made new inside hFolder under strDefault's name or a fresh one; strPath is the name it got.
+SkinUI::CFileHandle CreateNewIn(HANDLE hFolder, const std::wstring& strDefault, std::wstring& strPath)
 {
-    const std::wstring strDefault = CInstallLog::DefaultPath();
     const std::wstring strBase = strDefault.substr(0, strDefault.size() - 4);
     for (int nName = 1; nName <= kNumberedNames + kRandomNames; ++nName) {
         const std::wstring strSuffix = nName <= kNumberedNames ? std::to_wstring(nName) : RandomHex(kRandomSuffixBytes);
         if (strSuffix.empty()) break;
         strPath = nName == 1 ? strDefault : strBase + L"-" + strSuffix + L".log";
         DWORD dwError = 0;
-        SkinUI::CFileHandle hFile = OpenChecked(strPath, CREATE_NEW, dwError);
+        SkinUI::CFileHandle hFile = OpenChecked(hFolder, strPath, TRelativeOpen::EMode::Create, dwError);
         if (hFile || (dwError != ERROR_FILE_EXISTS && dwError != ERROR_ALREADY_EXISTS)) return hFile;
     }
     return SkinUI::CFileHandle();
+}
+
+// The default log: in %TEMP% when every folder on its path is held and the last is closed to everyone
+// but administrators, otherwise in a fresh protected folder made inside the system's temporary folder.
+SkinUI::CFileHandle CreateDefaultFile(std::wstring& strPath)
+{
+    const std::wstring strDefault = CInstallLog::DefaultPath();
+    std::vector<SkinUI::CFileHandle> aFolders;
+    if (HoldClosedFolders(strDefault, aFolders)) return CreateNewIn(aFolders.back().Get(), strDefault, strPath);
+    wchar_t szWindows[MAX_PATH];
+    const UINT uLength = ::GetSystemWindowsDirectoryW(szWindows, MAX_PATH);
+    if (uLength == 0 || uLength >= MAX_PATH) return SkinUI::CFileHandle();
+    CSecureFolder systemTemp;
+    CSecureFolder logFolder;
+    std::string strWhy;
+    if (!systemTemp.Open((std::wstring(szWindows) + L"\\Temp").c_str(), false, strWhy) ||
+        !systemTemp.CreateFreshSubfolder(kLogFolderPrefix, logFolder, strWhy))
+        return SkinUI::CFileHandle();
+    const std::wstring strName = strDefault.substr(strDefault.find_last_of(L'\\'));
+    return CreateNewIn(logFolder.Handle(), logFolder.Path() + strName, strPath);
 }
 
 }  // namespace

@@ -15,10 +15,14 @@ class CInstallLog {
 public:
     // Opens the full path pszPath, made or emptied, or with null makes a new file under DefaultPath();
     // when that name is taken (a run started in the same second, or anything put there), under the
-    // same name with -2 ... -9 and then with a random suffix. A name that exists is never opened for the
-    // default, and a given path that is a link or junction, or lies in a folder that is one, is refused.
-    // No child process inherits the file, and no one else can write to, delete or rename it while it is
-    // open (reading is allowed). False when the file cannot be made.
+    // same name with -2 ... -9 and then with a random suffix. Every folder on the path is held, none may
+    // be a link or junction, and the file's own folder must let no one but administrators change it
+    // (DescriptorRules): a given path that fails is refused, and the default then goes into a fresh
+    // protected folder VexmoraSetup-<random> made in the system's temporary folder instead. The file is
+    // opened inside its held folder, never through a link, and must be found at its path afterwards; a
+    // name that exists is never opened for the default. No child process inherits the file, and no one
+    // else can write to, delete or rename it while it is open (reading is allowed). False when the file
+    // cannot be made.
     [[nodiscard]] bool Open(LPCWSTR pszPath = nullptr);
     std::wstring Path() const;
 
@@ -28,7 +32,7 @@ public:
     // A titled block of program output, each of its lines indented, with its size.
     void WriteBlock(const char* pszTitle, const std::string& strText) const;
 
-    // The default file name for the current local time: %TEMP%\VexmoraSetup-<yyyymmdd>-<hhmmss>.log.
+    // The preferred file name for the current local time: %TEMP%\VexmoraSetup-<yyyymmdd>-<hhmmss>.log.
     static std::wstring DefaultPath();
 
     // A line, stamped now, that every log this process opens afterwards starts with: what happened

@@ -1,6 +1,7 @@
 #include "InstallWorker.h"
 
 #include "PackageDownload.h"
+#include "SetupEnvironment.h"
 #include "SetupRunner.h"
 #include "SetupSignature.h"
 #include "TextConvert.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -84,27 +86,31 @@ void CInstallWorker::Run()
     m_pSession->SetOutcome(INSTALL_OUTCOME_DOWNLOAD_FAILED);
     CSecureFolder downloadDir;
     CSecureFolder runDir;
+    CSecureFolder tempDir;
     CPathBuffer target;
     std::string strWhy;
-    bool bDone = CInstallLocation::PrepareDownloadFolder(downloadDir, runDir, target, strWhy);
+    bool bDone = CInstallLocation::PrepareDownloadFolder(downloadDir, runDir, target, strWhy) &&
+                 runDir.CreateSubfolder(L"tmp", tempDir, strWhy);
     if (bDone) {
         log.Write("run: download folder %s (%s), this run's folder %s", WideToUtf8(downloadDir.Path().c_str()).c_str(),
                   downloadDir.Describe().c_str(), WideToUtf8(runDir.Path().c_str()).c_str());
         CHeldFile heldFile;
-        bDone = Download(target, heldFile) && FromAcceptedPublisher(*m_pSession, target, heldFile) &&
-                Install(target, heldFile);
+        bDone = Download(runDir, target, heldFile) && FromAcceptedPublisher(*m_pSession, target, heldFile) &&
+                Install(target, tempDir, heldFile);
     } else {
         log.Write("run: FAILED, the download folder cannot be used: %s", strWhy.c_str());
     }
+    tempDir.Close();
     if (runDir.IsOpen() && !runDir.Remove()) {
         log.Write("run: this run's folder %s could not be removed entirely", WideToUtf8(runDir.Path().c_str()).c_str());
     }
     Finish(bDone);
 }
 
-bool CInstallWorker::Download(const CPathBuffer& target, CHeldFile& heldFile)
+bool CInstallWorker::Download(const CSecureFolder& runDir, const CPathBuffer& target, CHeldFile& heldFile)
 {
     CPackageDownload download(m_pSession->GetConfig());
+    download.SetTargetFolder(runDir.Handle());
     CProgressToWindow progress(*m_pSession);
     download.SetLog(&m_pSession->Log());
     m_pSession->SetActiveDownload(&download);
@@ -122,7 +128,7 @@ bool CInstallWorker::Download(const CPathBuffer& target, CHeldFile& heldFile)
     return bOk && heldFile.IsValid();
 }
 
-bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
+bool CInstallWorker::Install(const CPathBuffer& target, const CSecureFolder& tempDir, CHeldFile& heldFile)
 {
     const CInstallLog& log = m_pSession->Log();
     m_pSession->SetState(INSTALL_STATE_DOWNLOADSUC);
@@ -133,17 +139,35 @@ bool CInstallWorker::Install(const CPathBuffer& target, CHeldFile& heldFile)
         log.Write("run: FAILED, no usable installation folder for \"%s\"", WideToUtf8(m_folderText.Get()).c_str());
         return false;
     }
+    // Every folder on the way stays held until the setup program has ended.
+    std::vector<CSecureFolder> aProductPath;
+    std::string strWhy;
+    if (!CInstallLocation::PrepareProductFolder(installDir.Get(), aProductPath, strWhy)) {
+        log.Write("run: FAILED, the installation folder is refused: %s", strWhy.c_str());
+        return false;
+    }
+    log.Write("run: installation folder %s (%s)", WideToUtf8(aProductPath.back().Path().c_str()).c_str(),
+              aProductPath.back().Describe().c_str());
     SetupRunInfo info;
     if (!CSetupRunner::BuildSetupRunInfo(target.Get(), installDir.Get(), CSetupRunner::kSetupTimeout, info)) {
         log.Write(
             "run: FAILED, the setup command line does not fit, or the folder holds a quote or a control character");
         return false;
     }
+    // The program starts by its path: that path must still lead to the file checked and held.
+    if (!heldFile.IsAt(target.Get())) {
+        log.Write("run: FAILED, the setup program was moved or replaced before it could start");
+        return false;
+    }
     log.Write("setup: running %s %s", WideToUtf8(info.szFile.Get()).c_str(),
               WideToUtf8(info.szParameters.Get()).c_str());
     const auto tStart = std::chrono::steady_clock::now();
     CSetupRunner runner;
-    runner.SetOnStarted([&heldFile] { heldFile = CHeldFile(); });
+    runner.SetEnvironment(CSetupEnvironment::ToBlock(CSetupEnvironment::Build(tempDir.Path())));
+    // The program may read itself now; nobody may change it until its whole job has ended.
+    runner.SetOnStarted([&heldFile, &log] {
+        if (!heldFile.KeepReadOnly()) log.Write("setup: the program stays held against readers sharing less");
+    });
     m_pSession->SetActiveSetup(&runner);
     const bool bOk = runner.RunSetupProgram(&info) == 1;
     m_pSession->SetActiveSetup(nullptr);

@@ -25,11 +25,12 @@ public:
     static void Report(CInstallSession& session);
 
 private:
-    // The download into the run's folder; on success heldFile keeps the file so that no one else can
-    // change it before the setup program has started from it.
-    bool Download(const CPathBuffer& target, CHeldFile& heldFile);
-    // Runs the setup program, letting go of heldFile once it has started.
-    bool Install(const CPathBuffer& target, CHeldFile& heldFile);
+    // The download into the run's folder, made inside its held open; on success heldFile keeps the file
+    // so that no one else can change it.
+    bool Download(const CSecureFolder& runDir, const CPathBuffer& target, CHeldFile& heldFile);
+    // Runs the setup program with the system's environment and tempDir for its temporary files, into the
+    // product folder made ready first; heldFile keeps the program from being changed until it has ended.
+    bool Install(const CPathBuffer& target, const CSecureFolder& tempDir, CHeldFile& heldFile);
     // Writes the settings before the finished page is asked for; false when the wizard went first.
     bool RecordSettings(const CPathBuffer& installDir);
     void Finish(bool bDone);

@@ -40,6 +40,27 @@ void LogLaunch(CInstallSession& session, const char* pszWhat, LPCWSTR pszTarget,
     session.Log().Write("launch: %s \"%s\": %s", pszWhat, strTarget.c_str(), result.Describe().c_str());
 }
 
+// True when the product folder of the folder text may be installed into; otherwise says why in a
+// message box over hWnd and gives false.
+bool AcceptsProductFolder(HWND hWnd, LPCWSTR pszFolderText)
+{
+    CPathBuffer installDir;
+    std::string strWhy;
+    if (!CInstallLocation::InstallDirFromText(pszFolderText, installDir) ||
+        CInstallLocation::CheckProductFolder(installDir.Get(), strWhy))
+        return true;
+    const bool bChinese = CLangManagerUI::GetLangName() == L"chs";
+    const std::wstring strText =
+        std::wstring(bChinese ? L"无法安装到此文件夹：管理员以外的用户也能修改它，安装在其中的程序可能被替换。"
+                                L"请选择其他文件夹。\n\n"
+                              : L"Vexmora cannot be installed into this folder: users other than administrators "
+                                L"can change it, so the programs installed there could be replaced. Please choose "
+                                L"another folder.\n\n") +
+        Utf8ToWide(strWhy.c_str());
+    ::MessageBoxW(hWnd, strText.c_str(), L"Vexmora", MB_ICONWARNING);
+    return false;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame() : m_pSession(std::make_shared<CInstallSession>(BuiltInServiceConfig())) {}
@@ -63,6 +84,14 @@ void CMainFrame::InitWindow()
 {
     SetIcon(IDI_APP);
     m_pSession->AttachWindow(m_hWnd);
+    // The folder box shows where the installation goes by default: the system's folder for 32-bit programs.
+    CPathBuffer installDir;
+    CControlUI* pEdit = m_pm.FindControl(L"edit_Installdir");
+    if (pEdit != nullptr && CInstallLocation::DefaultInstallDir(installDir)) {
+        std::wstring strFolder = installDir.Get();
+        strFolder.pop_back();
+        pEdit->SetText(strFolder.c_str());
+    }
     SetProgress(0);
     SetInstallState(INSTALL_STATE_START);
 }
@@ -115,6 +144,8 @@ void CMainFrame::OnNotifyClick(TNotifyUI& msg)
         // still reporting its click.
         PostMessageW(WM_CLOSE);
     } else if (sName == L"btn_Install") {
+        const CControlUI* pEdit = m_pm.FindControl(L"edit_Installdir");
+        if (pEdit != nullptr && !AcceptsProductFolder(m_hWnd, pEdit->GetText().GetData())) return;
         StartInstallFrom(L"page_home");
     } else if (sName == L"opt_User") {
         OnConsentChanged();
@@ -264,6 +295,7 @@ void CMainFrame::ChooseInstallFolder()
                       L"Vexmora", MB_ICONWARNING);
         return;
     }
+    if (!AcceptsProductFolder(m_hWnd, szFolder)) return;
     pEdit->SetText(szFolder);
 }
 

@@ -2,6 +2,7 @@
 
 #include "HttpsRequest.h"
 #include "InstallLog.h"
+#include "RelativeFile.h"
 #include "TextConvert.h"
 
 #include <sddl.h>
@@ -125,30 +126,105 @@ bool CPackageDownload::Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownload
     return bComplete;
 }
 
+bool CHeldFile::KeepReadOnly()
+{
+    if (!m_hNoWrite) return false;
+    SkinUI::CFileHandle hNoDelete = std::move(m_hNoDelete);
+    hNoDelete.Reset();
+    // Only the system and administrators may open the file, so nobody else slips in between.
+    SkinUI::CFileHandle hReadOnly(::ReOpenFile(m_hNoWrite.Get(), GENERIC_READ, FILE_SHARE_READ, 0));
+    if (!hReadOnly) return false;
+    m_hNoWrite = std::move(hReadOnly);
+    return true;
+}
+
+bool CHeldFile::IsAt(const std::wstring& strPath) const
+{
+    if (!m_hNoWrite || !RelativeFile::IsAt(m_hNoWrite.Get(), strPath)) return false;
+    const SkinUI::CFileHandle hByName(::CreateFileW(strPath.c_str(), FILE_READ_ATTRIBUTES,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION held = {};
+    BY_HANDLE_FILE_INFORMATION named = {};
+    return hByName && ::GetFileInformationByHandle(m_hNoWrite.Get(), &held) &&
+           ::GetFileInformationByHandle(hByName.Get(), &named) &&
+           held.dwVolumeSerialNumber == named.dwVolumeSerialNumber && held.nFileIndexHigh == named.nFileIndexHigh &&
+           held.nFileIndexLow == named.nFileIndexLow;
+}
+
 bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
 {
-    const std::string strName = WideToUtf8(pszTargetFile);
+    const std::wstring strTarget = pszTargetFile;
+    const size_t nSeparator = strTarget.find_last_of(L'\\');
+    if (nSeparator == std::wstring::npos || nSeparator + 1 >= strTarget.size()) {
+        FailedWith(ERROR_INVALID_NAME);
+        Log("download: %s names no file in a folder", WideToUtf8(pszTargetFile).c_str());
+        return false;
+    }
+    std::wstring strFolder = strTarget.substr(0, nSeparator);
+    if (strFolder.size() == 2 && strFolder[1] == L':') strFolder += L'\\';
+    const std::wstring strName = strTarget.substr(nSeparator + 1);
+    if (!HasRoomFor(strFolder)) return false;
+    if (m_hTargetFolder != nullptr) {
+        if (!RelativeFile::IsAt(m_hTargetFolder, strFolder)) {
+            FailedWith(ERROR_CANT_ACCESS_FILE);
+            Log("download: the held folder is %s, not the target's folder",
+                WideToUtf8(RelativeFile::FinalPath(m_hTargetFolder).c_str()).c_str());
+            return false;
+        }
+        return CreateInFolder(m_hTargetFolder, strFolder, strName);
+    }
+    DWORD dwError = ERROR_SUCCESS;
+    const SkinUI::CFileHandle hFolder =
+        RelativeFile::OpenFolder(strFolder, FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, dwError);
+    if (!hFolder) {
+        FailedWith(dwError);
+        Log("download: cannot open the folder %s (error %lu)", WideToUtf8(strFolder.c_str()).c_str(), dwError);
+        return false;
+    }
+    return CreateInFolder(hFolder.Get(), strFolder, strName);
+}
+
+bool CPackageDownload::HasRoomFor(const std::wstring& strFolder)
+{
+    if (!m_check.bVerify) return true;
+    ULARGE_INTEGER free = {};
+    if (!::GetDiskFreeSpaceExW(strFolder.c_str(), &free, nullptr, nullptr)) return true;
+    if (free.QuadPart >= m_check.nSize) return true;
+    FailedWith(ERROR_DISK_FULL);
+    Log("download: the setup program needs %" PRIu64 " bytes, the disk has %" PRIu64 " free", m_check.nSize,
+        static_cast<std::uint64_t>(free.QuadPart));
+    return false;
+}
+
+bool CPackageDownload::CreateInFolder(HANDLE hFolder, const std::wstring& strFolder, const std::wstring& strName)
+{
+    const std::wstring strPath = (strFolder.back() == L'\\' ? strFolder : strFolder + L"\\") + strName;
+    const std::string strUtf8 = WideToUtf8(strPath.c_str());
     SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR> pRules;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdministratorsOnly, SDDL_REVISION_1, pRules.Put(),
                                                                 nullptr)) {
         FailedWith(::GetLastError());
-        Log("download: cannot make the access rules of %s (error %lu)", strName.c_str(), m_dwError);
+        Log("download: cannot make the access rules of %s (error %lu)", strUtf8.c_str(), m_dwError);
         return false;
     }
-    SECURITY_ATTRIBUTES security = {sizeof(security), pRules.Get(), FALSE};
     // Each failure below also notes its error for the step's result.
-    // CREATE_NEW never opens what is there already, and a link at the name is not followed. This open
+    // Made new, never opening what is there already, and a link at the name is not followed. This open
     // refuses renames and deletes from the first moment on; it has to share writing with the writing
     // open made next.
-    m_hNoDelete.Reset(::CreateFileW(pszTargetFile, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, &security,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    TRelativeOpen how;
+    how.mode = TRelativeOpen::EMode::Create;
+    how.access = GENERIC_READ | DELETE;
+    how.dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    how.pDescriptor = pRules.Get();
+    DWORD dwError = ERROR_SUCCESS;
+    m_hNoDelete = RelativeFile::Open(hFolder, strName, how, dwError);
     if (!m_hNoDelete) {
-        const DWORD dwError = ::GetLastError();
         FailedWith(dwError);
         if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) {
-            Log("download: cannot create %s: a file, link or folder of that name exists already", strName.c_str());
+            Log("download: cannot create %s: a file, link or folder of that name exists already", strUtf8.c_str());
         } else {
-            Log("download: cannot create %s (error %lu)", strName.c_str(), dwError);
+            Log("download: cannot create %s (error %lu)", strUtf8.c_str(), dwError);
         }
         return false;
     }
@@ -157,7 +233,15 @@ bool CPackageDownload::CreateNewFile(LPCWSTR pszTargetFile)
     m_hWrite.Reset(::ReOpenFile(m_hNoDelete.Get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, 0));
     if (!m_hWrite) {
         FailedWith(::GetLastError());
-        Log("download: cannot write %s (error %lu); someone else has it open", strName.c_str(), m_dwError);
+        Log("download: cannot write %s (error %lu); someone else has it open", strUtf8.c_str(), m_dwError);
+        DeleteFailedFile();
+        return false;
+    }
+    // Checked once nobody else can write: the open made must be the file asked for.
+    if (!RelativeFile::IsAt(m_hNoDelete.Get(), strPath)) {
+        FailedWith(ERROR_CANT_ACCESS_FILE);
+        Log("download: the new file is at %s, not %s",
+            WideToUtf8(RelativeFile::FinalPath(m_hNoDelete.Get()).c_str()).c_str(), strUtf8.c_str());
         DeleteFailedFile();
         return false;
     }
@@ -358,6 +442,11 @@ size_t CPackageDownload::OnData(const char* pData, size_t nBytes)
         Log("verify: the file grows beyond the announced %" PRIu64 " bytes", m_check.nSize);
         return 0;
     }
+    if (!m_check.bVerify && nAfter > kMaxUnknownSize) {
+        m_bVerificationFailed = true;
+        Log("download: FAILED, no size was declared and the file grows beyond %" PRIu64 " bytes", kMaxUnknownSize);
+        return 0;
+    }
     if (m_nTotal >= 0 && nAfter > static_cast<std::uint64_t>(m_nTotal)) {
         Log("download: the server sends more than the %" PRId64 " bytes it announced", static_cast<int64_t>(m_nTotal));
         return 0;
@@ -387,6 +476,12 @@ bool CPackageDownload::TakeAnswer()
         if (!StartOver()) return false;
     }
     RememberVersion();
+    if (!m_check.bVerify && m_nTotal >= 0 && static_cast<std::uint64_t>(m_nTotal) > kMaxUnknownSize) {
+        m_bVerificationFailed = true;
+        Log("download: FAILED, no size was declared and the server announces %" PRId64 " bytes, more than %" PRIu64,
+            static_cast<int64_t>(m_nTotal), kMaxUnknownSize);
+        return false;
+    }
     return true;
 }
 

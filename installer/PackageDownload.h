@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 class CInstallLog;
@@ -34,6 +35,9 @@ protected:
 // deletes from its first moment on, and a second one, made once the writing open is closed, refuses
 // writers. That second open fails while anyone else still holds the file for writing; for the moment
 // in between, the file's access rules (the system and administrators only) keep everyone else out.
+// Once the program has started, KeepReadOnly trades both opens for one that only reads and shares only
+// reading: nobody can write, rename or delete the file still, and a program that opens itself to read
+// (sharing reading alone) can do so beside it.
 class CHeldFile {
 public:
     CHeldFile() = default;
@@ -42,17 +46,27 @@ public:
     {
     }
 
-    bool IsValid() const { return m_hNoDelete.IsValid() && m_hNoWrite.IsValid(); }
+    bool IsValid() const { return m_hNoWrite.IsValid(); }
     // A handle that reads the file (no one can write to it meanwhile), to check it by; not to be closed.
     HANDLE Get() const { return m_hNoWrite.Get(); }
+    // Holds the file with one open that reads and shares only reading; false (the file then stays held
+    // as before) when the system refuses that open.
+    bool KeepReadOnly();
+    // True when strPath names the held file itself: the same file of the same volume, found at that path.
+    bool IsAt(const std::wstring& strPath) const;
 
 private:
-    SkinUI::CFileHandle m_hNoDelete;  // GENERIC_READ | DELETE, shares reading and writing
-    SkinUI::CFileHandle m_hNoWrite;   // GENERIC_READ, shares reading and deleting
+    SkinUI::CFileHandle m_hNoDelete;  // GENERIC_READ | DELETE, shares reading and writing; none once read-only
+    SkinUI::CFileHandle m_hNoWrite;   // GENERIC_READ, shares reading and deleting; then reading alone
 };
 
-// Downloads one address into a new file. Nothing that already exists at the name is opened or
-// replaced, a file or a link alike: the download fails instead. From its creation the file is held (see
+// Downloads one address into a new file, made by its name inside its folder's open (the held folder
+// SetTargetFolder gives, else one made for the call), with rules that let only the system and
+// administrators open it, and found afterwards at the path asked for. Nothing that already exists at
+// the name is opened or replaced, a file or a link alike: the download fails instead. A download whose
+// size is declared by the payload check needs that much free space before it starts; one without a
+// declared size may grow to kMaxUnknownSize bytes (a larger announced length is refused at once), so a
+// server that never stops cannot fill the disk. From its creation the file is held (see
 // CHeldFile): nobody else can rename or delete it, nor write to it while it is written. The download
 // fails on a transfer error, on an HTTP status of 400 or more, on a body shorter than its announced
 // length, when it stays below the low-speed limit for the low-speed time, and when it is cancelled; a
@@ -78,6 +92,12 @@ public:
     static constexpr int kMaxUpdatesPerSecond = 60;
     // Far fewer receive calls, writes and progress calls than libcurl's default of 16 KB.
     static constexpr long kReceiveBufferBytes = 256 * 1024;
+    // The most a download without a declared size may bring; builds against the local stand-in stop soon.
+#ifdef VEXMORA_SHORT_LIMITS
+    static constexpr std::uint64_t kMaxUnknownSize = 64ull * 1024 * 1024;
+#else
+    static constexpr std::uint64_t kMaxUnknownSize = 2ull * 1024 * 1024 * 1024;
+#endif
 
     explicit CPackageDownload(const TServiceConfig& config) : m_config(config) {}
     CPackageDownload(const CPackageDownload&) = delete;
@@ -88,26 +108,59 @@ public:
     // crosses libcurl.
     [[nodiscard]] bool Download(LPCWSTR pszUrl, LPCWSTR pszTargetFile, IDownloadProgress* pProgress,
                                 const TPayloadCheck* pCheck = nullptr);
+    // The folder the file is made in, held by the caller until the download has ended (not closed here);
+    // its path must be the target's folder.
+    void SetTargetFolder(HANDLE hFolder)
+    {
+        m_hTargetFolder = hFolder;
+    }
     // The file of the last complete download, still held; an empty holder after a failure or a take.
-    CHeldFile TakeHeldFile() { return std::move(m_heldFile); }
+    CHeldFile TakeHeldFile()
+    {
+        return std::move(m_heldFile);
+    }
     // Steps, retries and the check go to this log (may be null); set before Download.
-    void SetLog(const CInstallLog* pLog) { m_pLog = pLog; }
+    void SetLog(const CInstallLog* pLog)
+    {
+        m_pLog = pLog;
+    }
     // From any thread: a running download ends soon as failed, and so does every later one.
-    void Cancel() { m_bCancelled = true; }
+    void Cancel()
+    {
+        m_bCancelled = true;
+    }
 
     // Outcome of the last download, for the install log.
-    CURLcode GetResult() const { return m_result; }
-    long GetHttpStatus() const { return m_nHttpStatus; }
+    CURLcode GetResult() const
+    {
+        return m_result;
+    }
+    long GetHttpStatus() const
+    {
+        return m_nHttpStatus;
+    }
     // Why the last download failed: the system's error of a file step, libcurl's error of the transfer,
     // or a file that did not match its check; no error after a complete download.
     CStepError GetError() const;
-    // True when the file arrived but did not match the payload check (or outgrew its size).
-    bool VerificationFailed() const { return m_bVerificationFailed; }
+    // True when the file arrived but did not match the payload check (or outgrew its size or the cap).
+    bool VerificationFailed() const
+    {
+        return m_bVerificationFailed;
+    }
     // Requests made by the last download, resumptions included.
-    int GetAttempts() const { return m_nAttempts; }
+    int GetAttempts() const
+    {
+        return m_nAttempts;
+    }
     // Bytes in the file when the last download ended, and their digest when it completed.
-    curl_off_t GetBytes() const { return m_nHave; }
-    const TSha256Digest& GetDigest() const { return m_digest; }
+    curl_off_t GetBytes() const
+    {
+        return m_nHave;
+    }
+    const TSha256Digest& GetDigest() const
+    {
+        return m_digest;
+    }
 
     // The percentage shown for nNow of nTotal bytes: nNow * 90 / nTotal rounded down, or -1 while the
     // total is unknown (0).
@@ -126,6 +179,10 @@ private:
     void CallbackFailed();
     // Creates the file new and opens it for writing; false (logged) when anything is at the name.
     bool CreateNewFile(LPCWSTR pszTargetFile);
+    // The new file's first open, made inside hFolder with the administrators-only rules.
+    bool CreateInFolder(HANDLE hFolder, const std::wstring& strFolder, const std::wstring& strName);
+    // False (logged) when the declared size does not fit the free space of the target's folder.
+    bool HasRoomFor(const std::wstring& strFolder);
     // Closes the writing open and holds the file for reading; false when that fails.
     bool HoldCompleteFile();
     // Deletes the file through the open made with it.
@@ -156,6 +213,7 @@ private:
     void Log(const char* pszFormat, TArgs... args) const;
 
     const TServiceConfig m_config;
+    HANDLE m_hTargetFolder = nullptr;  // the caller's
     std::atomic<bool> m_bCancelled{false};
     IDownloadProgress* m_pProgress = nullptr;
     const CInstallLog* m_pLog = nullptr;

@@ -125,6 +125,7 @@ bool CheckDir(const std::wstring& strRaw, std::wstring& strDir, std::wstring& st
 {
     std::wstring strValue;
     CPathBuffer installDir;
+    std::string strWhy;
     if (!Unquote(strRaw, strValue)) {
         strError = std::wstring(L"/DIR") + kBadCharacters + Printable(strRaw);
     } else if (strValue.empty()) {
@@ -134,6 +135,8 @@ bool CheckDir(const std::wstring& strRaw, std::wstring& strDir, std::wstring& st
         strError = L"/DIR must name an absolute folder (D:\\... or \\\\server\\share\\...): \"" + strValue + L"\"";
     } else if (!CInstallLocation::InstallDirFromText(strDir.c_str(), installDir)) {
         strError = L"/DIR names no usable folder: \"" + strValue + L"\"";
+    } else if (!CInstallLocation::CheckProductFolder(installDir.Get(), strWhy)) {
+        strError = L"/DIR names a folder users other than administrators can change: " + Utf8ToWide(strWhy.c_str());
     } else {
         return true;
     }

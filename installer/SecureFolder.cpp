@@ -1,28 +1,17 @@
 #include "SecureFolder.h"
 
+#include "DescriptorRules.h"
 #include "TextConvert.h"
 
-#include <aclapi.h>
 #include <sddl.h>
-
-#include <vector>
 
 namespace {
 
-// Rights that change a folder, what it holds, or who may do so.
-constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
-                                      FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
-                                      GENERIC_ALL;
-// Enough to read and change the folder's security, list it and hold it; never follows a reparse point.
-constexpr DWORD kFolderAccess =
-    READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-constexpr DWORD kFolderFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 constexpr int kFreshNameTries = 16;
 // Sixteen random hexadecimal digits in a fresh name.
 constexpr size_t kFreshNameBytes = 8;
 
 using CLocalDescriptor = SkinUI::CLocalMemory<PSECURITY_DESCRIPTOR>;
-using CLocalText = SkinUI::CLocalMemory<LPWSTR>;
 
 CLocalDescriptor ProtectedDescriptor()
 {
@@ -34,108 +23,9 @@ CLocalDescriptor ProtectedDescriptor()
 
 std::string ErrorText(const char* pszWhat, DWORD dwError)
 {
+    if (dwError == ERROR_CANT_ACCESS_FILE) return "it is a link or junction, or not a folder";
+    if (dwError == ERROR_SHARING_VIOLATION) return "someone else holds it open for writing or deleting";
     return std::string(pszWhat) + " (error " + std::to_string(dwError) + ")";
-}
-
-// Enables the privileges an administrator holds to open and take over a folder whatever its access list
-// says, and restores the earlier state when it goes.
-class CPrivilegeScope {
-public:
-    CPrivilegeScope()
-    {
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, m_hToken.Put())) return;
-        for (const LPCWSTR pszName : {SE_TAKE_OWNERSHIP_NAME, SE_RESTORE_NAME, SE_BACKUP_NAME}) {
-            TOKEN_PRIVILEGES privilege = {1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
-            if (!::LookupPrivilegeValueW(nullptr, pszName, &privilege.Privileges[0].Luid)) continue;
-            TOKEN_PRIVILEGES previous = {};
-            DWORD cbPrevious = sizeof(previous);
-            if (::AdjustTokenPrivileges(m_hToken.Get(), FALSE, &privilege, sizeof(previous), &previous, &cbPrevious) &&
-                ::GetLastError() == ERROR_SUCCESS)
-                m_aPrevious.push_back(previous);
-        }
-    }
-    ~CPrivilegeScope()
-    {
-        for (TOKEN_PRIVILEGES& previous : m_aPrevious)
-            ::AdjustTokenPrivileges(m_hToken.Get(), FALSE, &previous, 0, nullptr, nullptr);
-    }
-    CPrivilegeScope(const CPrivilegeScope&) = delete;
-    CPrivilegeScope& operator=(const CPrivilegeScope&) = delete;
-
-private:
-    SkinUI::CKernelHandle m_hToken;
-    std::vector<TOKEN_PRIVILEGES> m_aPrevious;
-};
-
-// The user of this process's token, for the read-back of file systems that keep no owner of their own.
-std::vector<BYTE> OwnUser()
-{
-    SkinUI::CKernelHandle hToken;
-    DWORD cbNeeded = 0;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, hToken.Put())) return {};
-    ::GetTokenInformation(hToken.Get(), TokenUser, nullptr, 0, &cbNeeded);
-    std::vector<BYTE> buffer(cbNeeded);
-    if (cbNeeded == 0 || !::GetTokenInformation(hToken.Get(), TokenUser, buffer.data(), cbNeeded, &cbNeeded)) return {};
-    return buffer;
-}
-
-bool IsAdministratorsOrSystem(PSID pSid)
-{
-    return pSid != nullptr &&
-           (::IsWellKnownSid(pSid, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(pSid, WinLocalSystemSid));
-}
-
-enum class ESafety {
-    Protected,        // owned by Administrators or SYSTEM, protected list, only they may change it
-    OnlyAdminsAndUs,  // no one but SYSTEM, Administrators and this process's own user may change it
-    Open,             // someone else may change it, or it could not be read
-};
-
-// Whether anyone but SYSTEM, Administrators (and pOwnUser, when given) may change the folder, judged by
-// every entry of its access list, inherit-only entries included (they reach what is made inside).
-bool OthersMayChange(PACL pDacl, PSID pOwnUser)
-{
-    if (pDacl == nullptr) return true;  // no list: everyone may do everything
-    for (DWORD i = 0; i < pDacl->AceCount; ++i) {
-        ACE_HEADER* pHeader = nullptr;
-        if (!::GetAce(pDacl, i, reinterpret_cast<void**>(&pHeader))) return true;
-        if (pHeader->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-        if (pHeader->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;  // kinds this check does not read
-        auto* const pAce = reinterpret_cast<ACCESS_ALLOWED_ACE*>(pHeader);
-        const PSID pSid = &pAce->SidStart;
-        if ((pAce->Mask & kChangeRights) == 0 || IsAdministratorsOrSystem(pSid)) continue;
-        if (pOwnUser != nullptr && ::EqualSid(pSid, pOwnUser)) continue;
-        return true;
-    }
-    return false;
-}
-
-ESafety JudgeSecurity(HANDLE hFolder, std::string* pstrRead = nullptr)
-{
-    PSID pOwner = nullptr;
-    PACL pDacl = nullptr;
-    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
-    if (::GetSecurityInfo(hFolder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &pOwner,
-                          nullptr, &pDacl, nullptr, &pDescriptor) != ERROR_SUCCESS)
-        return ESafety::Open;
-    const CLocalDescriptor descriptor(pDescriptor);
-    if (pstrRead != nullptr) {
-        LPWSTR pszSddl = nullptr;
-        if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
-                pDescriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &pszSddl,
-                nullptr))
-            *pstrRead = WideToUtf8(CLocalText(pszSddl).Get());
-    }
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD dwRevision = 0;
-    ::GetSecurityDescriptorControl(pDescriptor, &control, &dwRevision);
-    if (IsAdministratorsOrSystem(pOwner) && (control & SE_DACL_PROTECTED) != 0 && !OthersMayChange(pDacl, nullptr))
-        return ESafety::Protected;
-    std::vector<BYTE> user = OwnUser();
-    if (user.empty()) return ESafety::Open;
-    const PSID pUser = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
-    const bool bOwnerTrusted = IsAdministratorsOrSystem(pOwner) || (pOwner != nullptr && ::EqualSid(pOwner, pUser));
-    return bOwnerTrusted && !OthersMayChange(pDacl, pUser) ? ESafety::OnlyAdminsAndUs : ESafety::Open;
 }
 
 // Deletes what pszFolder holds, depth first; a link or junction inside is removed itself, never entered.
@@ -162,99 +52,45 @@ bool DeleteContents(const std::wstring& strFolder)
     return bAll;
 }
 
+// The folder above strPath and the last name, split at the last separator (a drive root keeps its own).
+bool SplitPath(const std::wstring& strPath, std::wstring& strParent, std::wstring& strName)
+{
+    const size_t nSeparator = strPath.find_last_of(L'\\');
+    if (nSeparator == std::wstring::npos || nSeparator + 1 >= strPath.size()) return false;
+    strParent = strPath.substr(0, nSeparator);
+    if (strParent.size() == 2 && strParent[1] == L':') strParent += L'\\';
+    strName = strPath.substr(nSeparator + 1);
+    return true;
+}
+
 }  // namespace
 
 bool CSecureFolder::Open(LPCWSTR pszPath, bool bCreate, std::string& strWhy)
 {
     Close();
-    m_strPath = pszPath;
-    if (bCreate) {
-        const CLocalDescriptor descriptor = ProtectedDescriptor();
-        SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
-        // An existing folder (or anything else at the name) is judged below, never replaced.
-        if (!::CreateDirectoryW(pszPath, &sa) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            strWhy = ErrorText("it cannot be created", ::GetLastError());
-            return false;
-        }
-    }
-    return OpenExisting(pszPath, strWhy) && MakeSafe(strWhy);
-}
-
-bool CSecureFolder::OpenExisting(LPCWSTR pszPath, std::string& strWhy)
-{
-    const CPrivilegeScope privileges;
-    // No delete sharing: while held, the folder cannot be renamed, removed or swapped for a junction.
-    m_hFolder.Reset(::CreateFileW(pszPath, kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  kFolderFlags, nullptr));
-    if (!m_hFolder) {
-        strWhy = ErrorText("it cannot be opened", ::GetLastError());
+    std::wstring strParent;
+    std::wstring strName;
+    if (pszPath == nullptr || !SplitPath(pszPath, strParent, strName)) {
+        strWhy = "it names no folder inside another";
+        ::SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandle(m_hFolder.Get(), &info)) {
-        strWhy = ErrorText("it cannot be examined", ::GetLastError());
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        strWhy = "it is a link or junction";
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        strWhy = "it is not a folder";
-    } else {
-        return true;
+    DWORD dwError = ERROR_SUCCESS;
+    // The parent is only walked through: whatever it is, the folder is judged by its own open.
+    CSecureFolder parent;
+    parent.m_hFolder = RelativeFile::OpenFolder(strParent, FILE_TRAVERSE | SYNCHRONIZE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, dwError);
+    if (!parent.IsOpen()) {
+        strWhy = ErrorText("the folder above it cannot be opened", dwError);
+        ::SetLastError(dwError);
+        return false;
     }
-    Close();
-    return false;
-}
-
-bool CSecureFolder::MakeSafe(std::string& strWhy)
-{
-    if (JudgeSecurity(m_hFolder.Get()) == ESafety::Protected) {
-        m_strState = "protected";
-        return true;
-    }
-    if (!TakeOver(strWhy)) {
+    parent.m_strPath = strParent.back() == L'\\' ? strParent.substr(0, strParent.size() - 1) : strParent;
+    const TRelativeOpen::EMode mode = bCreate ? TRelativeOpen::EMode::OpenOrCreate : TRelativeOpen::EMode::Open;
+    if (!parent.OpenInside(strName, mode, *this, strWhy)) return false;
+    if (!RelativeFile::KeepsAccessLists(m_hFolder.Get(), strWhy)) {
         Close();
-        return false;
-    }
-    std::string strRead;
-    switch (JudgeSecurity(m_hFolder.Get(), &strRead)) {
-        case ESafety::Protected:
-            m_strState = "taken over";
-            return true;
-        case ESafety::OnlyAdminsAndUs:
-            m_strState = "taken over; the file system keeps only part of it (" + strRead + ")";
-            return true;
-        case ESafety::Open:
-            break;
-    }
-    strWhy = "others may still change it after the takeover (" + strRead + ")";
-    Close();
-    return false;
-}
-
-bool CSecureFolder::TakeOver(std::string& strWhy)
-{
-    const CLocalDescriptor descriptor = ProtectedDescriptor();
-    PSID pOwner = nullptr;
-    PACL pDacl = nullptr;
-    BOOL bPresent = FALSE;
-    BOOL bDefaulted = FALSE;
-    if (!descriptor || !::GetSecurityDescriptorOwner(descriptor.Get(), &pOwner, &bDefaulted) ||
-        !::GetSecurityDescriptorDacl(descriptor.Get(), &bPresent, &pDacl, &bDefaulted)) {
-        strWhy = "the protected access list cannot be made";
-        return false;
-    }
-    const CPrivilegeScope privileges;
-    // Ownership first: the owner may always rewrite the access list.
-    DWORD dwError = ::SetSecurityInfo(m_hFolder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, pOwner, nullptr,
-                                      nullptr, nullptr);
-    if (dwError != ERROR_SUCCESS) {
-        strWhy = ErrorText("its ownership cannot be taken", dwError);
-        return false;
-    }
-    dwError = ::SetSecurityInfo(m_hFolder.Get(), SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                pDacl, nullptr);
-    if (dwError != ERROR_SUCCESS) {
-        strWhy = ErrorText("its access list cannot be set", dwError);
+        ::SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
     return true;
@@ -262,25 +98,81 @@ bool CSecureFolder::TakeOver(std::string& strWhy)
 
 bool CSecureFolder::CreateFreshSubfolder(LPCWSTR pszPrefix, CSecureFolder& subfolder, std::string& strWhy) const
 {
-    const CLocalDescriptor descriptor = ProtectedDescriptor();
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), descriptor.Get(), FALSE};
     for (int nTry = 0; nTry < kFreshNameTries; ++nTry) {
         const std::wstring strRandom = RandomHex(kFreshNameBytes);
         if (strRandom.empty()) {
             strWhy = "the system gives no random bytes for a fresh name";
             return false;
         }
-        const std::wstring strPath = m_strPath + L"\\" + pszPrefix + strRandom;
-        if (::CreateDirectoryW(strPath.c_str(), &sa)) {
-            return subfolder.Open(strPath.c_str(), false, strWhy);
-        }
+        std::string strTried;
+        if (OpenInside(pszPrefix + strRandom, TRelativeOpen::EMode::Create, subfolder, strTried)) return true;
         if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            strWhy = ErrorText("no folder can be made in it", ::GetLastError());
+            strWhy = strTried;
             return false;
         }
     }
     strWhy = "every fresh name is taken";
     return false;
+}
+
+bool CSecureFolder::CreateSubfolder(LPCWSTR pszName, CSecureFolder& subfolder, std::string& strWhy) const
+{
+    return OpenInside(pszName, TRelativeOpen::EMode::Create, subfolder, strWhy);
+}
+
+bool CSecureFolder::OpenSubfolder(LPCWSTR pszName, CSecureFolder& subfolder, std::string& strWhy) const
+{
+    return OpenInside(pszName, TRelativeOpen::EMode::Open, subfolder, strWhy);
+}
+
+bool CSecureFolder::OpenInside(const std::wstring& strName, TRelativeOpen::EMode mode, CSecureFolder& subfolder,
+                               std::string& strWhy) const
+{
+    subfolder.Close();
+    const CLocalDescriptor descriptor = ProtectedDescriptor();
+    if (!descriptor) {
+        strWhy = "the protected access list cannot be made";
+        return false;
+    }
+    TRelativeOpen how;
+    how.bFolder = true;
+    how.mode = mode;
+    how.access = kHeldAccess;
+    how.dwShare = kHeldSharing;
+    how.pDescriptor = descriptor.Get();
+    DWORD dwError = ERROR_SUCCESS;
+    bool bMade = false;
+    SkinUI::CFileHandle hFolder = RelativeFile::Open(m_hFolder.Get(), strName, how, dwError, &bMade);
+    if (!hFolder) {
+        strWhy = dwError == ERROR_ALREADY_EXISTS || dwError == ERROR_FILE_EXISTS
+                     ? "something of that name exists already"
+                     : ErrorText("it cannot be opened or made", dwError);
+        ::SetLastError(dwError == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : dwError);
+        return false;
+    }
+    // A folder made just now must read back protected; an existing one is only walked through.
+    if (!subfolder.Hold(std::move(hFolder), m_strPath + L"\\" + strName, bMade, strWhy)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+bool CSecureFolder::Hold(SkinUI::CFileHandle hFolder, const std::wstring& strPath, bool bMade, std::string& strWhy)
+{
+    if (!RelativeFile::IsAt(hFolder.Get(), strPath)) {
+        strWhy = "it was reached at " + WideToUtf8(RelativeFile::FinalPath(hFolder.Get()).c_str()) + " instead";
+        return false;
+    }
+    if (bMade && DescriptorRules::OthersMayChangeObject(hFolder.Get())) {
+        strWhy =
+            "others may change it although it was made protected (" + DescriptorRules::Describe(hFolder.Get()) + ")";
+        return false;
+    }
+    m_hFolder = std::move(hFolder);
+    m_strPath = strPath;
+    m_strState = bMade ? "made protected" : "held (existing; nothing in it is adopted)";
+    return true;
 }
 
 bool CSecureFolder::Remove()

@@ -192,9 +192,11 @@ int CSetupRunner::Run(const SetupRunInfo& info)
     si.lpAttributeList = inheritOnly.Get();
     PROCESS_INFORMATION pi = {};
     // Suspended until it is in the job, so nothing it starts can escape the job.
-    if (!::CreateProcessW(nullptr, commandLine.Buffer(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, workDir.Get(),
-                          &si.StartupInfo, &pi))
+    LPVOID pEnvironment = m_strEnvironment.empty() ? nullptr : m_strEnvironment.data();
+    if (!::CreateProcessW(
+            nullptr, commandLine.Buffer(), nullptr, nullptr, TRUE,
+            CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+            pEnvironment, workDir.Get(), &si.StartupInfo, &pi))
         return FailWithLastError();
     const CChildProcess child(pi);
     m_dwProcessId = pi.dwProcessId;

@@ -61,6 +61,9 @@ public:
     // the file), before it is supervised: the caller lets go of what it held until then, such as the
     // downloaded file, which a setup program may want to read itself.
     void SetOnStarted(std::function<void()> onStarted) { m_onStarted = std::move(onStarted); }
+    // The environment block the program starts with (see CSetupEnvironment::ToBlock); without one it
+    // gets the installer's own.
+    void SetEnvironment(std::wstring strBlock) { m_strEnvironment = std::move(strBlock); }
 
     // What the program wrote to its standard output and error, up to kMaxKeptOutput bytes; for the
     // install log.
@@ -104,6 +107,7 @@ private:
     int FailWithLastError();
 
     std::function<void()> m_onStarted;
+    std::wstring m_strEnvironment;  // empty: the installer's own
     std::string m_strOutput;
     DWORD m_dwExitCode = STILL_ACTIVE;
     bool m_bTimedOut = false;

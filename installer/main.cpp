@@ -2,6 +2,7 @@
 #include "App.h"
 #include "InstallerLanguage.h"
 #include "QuietInstall.h"
+#include "RelativeFile.h"
 #include "StartupProbe.h"
 
 #include "window/UIFrameWnd.h"
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     // Libraries loaded from here on (by this program or by the system's own) come only from the system
     // folder, never from the download folder the installer may have been started from.
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Links and junctions only administrators made are followed, where the system can tell.
+    RelativeFile::TrustOnlyAdministratorsLinks();
     // An unattended run never reaches the wizard, nor its single-instance check.
     int nExitCode = 0;
     if (CQuietInstall::RunFromCommandLine(::GetCommandLineW(), nExitCode)) return nExitCode;

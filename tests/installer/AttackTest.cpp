@@ -17,6 +17,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,10 @@ constexpr DWORD kRunTimeoutMs = 90000;
 // One unattended run with its own install log.
 class CQuietRun {
 public:
-    bool Start() { return m_process.Start(L"/quiet /LOG=\"" + LogPath() + L"\""); }
+    bool Start(const std::wstring& strMore = L"")
+    {
+        return m_process.Start(L"/quiet /LOG=\"" + LogPath() + L"\"" + (strMore.empty() ? L"" : L" " + strMore));
+    }
     DWORD Wait() const
     {
         DWORD dwExitCode = 99;
@@ -39,10 +44,48 @@ public:
     // The folder the log names for this run's download, or the empty text before it does.
     std::wstring RunFolder() const { return RunFolderNamedIn(Log()); }
     std::wstring SetupFile() const { return RunFolder() + L"\\vexmora_online.exe"; }
+    CInstallerProcess& Process() { return m_process; }
 
 private:
     CTempFolder m_temp;
     CInstallerProcess m_process;
+};
+
+// The run folders <drive>:\quilra holds now.
+std::vector<std::wstring> RunFoldersIn(const std::wstring& strFolder)
+{
+    std::vector<std::wstring> aFolders;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(strFolder), error))
+        if (entry.path().filename().wstring().rfind(L"run-", 0) == 0) aFolders.push_back(entry.path().wstring());
+    return aFolders;
+}
+
+// A variable of this process, or the empty text.
+std::wstring Variable(LPCWSTR pszName)
+{
+    std::wstring strValue(32767, L'\0');
+    const DWORD dwLength = ::GetEnvironmentVariableW(pszName, &strValue[0], static_cast<DWORD>(strValue.size()));
+    strValue.resize(dwLength < strValue.size() ? dwLength : 0);
+    return strValue;
+}
+
+// A variable of this process (and so of the installers it starts) set for a test's lifetime.
+class CVariable {
+public:
+    CVariable(LPCWSTR pszName, const std::wstring& strValue)
+        : m_pszName(pszName), m_bHad(::GetEnvironmentVariableW(pszName, nullptr, 0) != 0), m_strOld(Variable(pszName))
+    {
+        ::SetEnvironmentVariableW(pszName, strValue.c_str());
+    }
+    ~CVariable() { ::SetEnvironmentVariableW(m_pszName, m_bHad ? m_strOld.c_str() : nullptr); }
+    CVariable(const CVariable&) = delete;
+    CVariable& operator=(const CVariable&) = delete;
+
+private:
+    LPCWSTR m_pszName;
+    bool m_bHad;
+    std::wstring m_strOld;
 };
 
 class AttackTest : public testing::Test {
@@ -58,17 +101,26 @@ protected:
     CPathBuffer m_downloadDir;
 };
 
-TEST_F(AttackTest, DownloadFolderMadeInAdvanceOpenToEveryoneIsTakenOver)
+// A user who made the download folder in advance and holds it open to write, change its list and delete
+// it keeps those rights: the installer then makes nothing in it. Once let go, the folder serves again.
+TEST_F(AttackTest, DownloadFolderHeldOpenByAnotherProcessIsNotUsed)
 {
     ::CreateDirectoryW(m_downloadDir.Get(), nullptr);
     ASSERT_TRUE(TestSupport::OpenToEveryone(m_downloadDir.Get()));
-    ASSERT_NE(ChangeRightsOfOrdinaryUsers(m_downloadDir.Get()), 0u) << "the fixture must start open";
-    CQuietRun run;
-    ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << run.Log();
-    EXPECT_EQ(ChangeRightsOfOrdinaryUsers(m_downloadDir.Get()), 0u)
-        << "no write for Users, Authenticated Users or Everyone";
-    EXPECT_NE(run.Log().find("taken over"), std::string::npos) << run.Log();
+    {
+        const SkinUI::CFileHandle hUser(::CreateFileW(m_downloadDir.Get(), FILE_ADD_FILE | WRITE_DAC | DELETE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(hUser.IsValid());
+        CQuietRun run;
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DOWNLOAD_FAILED)) << run.Log();
+        EXPECT_NE(run.Log().find("someone else holds it open for writing or deleting"), std::string::npos) << run.Log();
+        EXPECT_TRUE(RunFoldersIn(m_downloadDir.Get()).empty()) << "nothing was made in the held folder";
+    }
+    CQuietRun again;
+    ASSERT_TRUE(again.Start());
+    EXPECT_EQ(again.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << "positive control: " << again.Log();
 }
 
 TEST_F(AttackTest, FilesPlantedBesideTheDownloadAreNeitherRunNorTouched)
@@ -98,13 +150,161 @@ TEST_F(AttackTest, NoOneElseCanWriteRenameOrDeleteTheFileWhileItIsHeld)
     const std::wstring strFile = run.SetupFile();
     ASSERT_TRUE(PollUntil([&] { return ::GetFileAttributesW(strFile.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000));
 
-    const SkinUI::CFileHandle hWrite(::CreateFileW(strFile.c_str(), GENERIC_WRITE,
-                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                   OPEN_EXISTING, 0, nullptr));
+    const DWORD dwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const SkinUI::CFileHandle hWrite(
+        ::CreateFileW(strFile.c_str(), GENERIC_WRITE, dwShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(hWrite.IsValid()) << "opened for writing";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "opened for writing";
+    EXPECT_FALSE(::MoveFileW(strFile.c_str(), (strFile + L".moved").c_str())) << "renamed";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renamed";
+    EXPECT_FALSE(::DeleteFileW(strFile.c_str())) << "deleted";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleted";
+    // The refusals came from the holder, not from a file that is gone.
+    const SkinUI::CFileHandle hRead(
+        ::CreateFileW(strFile.c_str(), GENERIC_READ, dwShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(hRead.IsValid()) << "the file is still there and readable, error " << ::GetLastError();
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << run.Log();
+}
+
+// Once the setup program runs it may read itself, but until its job has ended nobody can write, rename or
+// delete it (a program that rereads itself by path must get what was checked).
+TEST_F(AttackTest, SetupProgramCannotBeChangedUntilItsJobHasEnded)
+{
+    ASSERT_TRUE(CStandinPeer::SetPortScenario("setup-hang"));
+    CQuietRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(PollUntil([&] { return run.Log().find("setup: running") != std::string::npos; }, 30000)) << run.Log();
+    const std::wstring strFile = run.SetupFile();
+    const DWORD dwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const SkinUI::CFileHandle hWrite(
+        ::CreateFileW(strFile.c_str(), GENERIC_WRITE, dwShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(hWrite.IsValid()) << "opened for writing";
     EXPECT_FALSE(::MoveFileW(strFile.c_str(), (strFile + L".moved").c_str())) << "renamed";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "renamed";
     EXPECT_FALSE(::DeleteFileW(strFile.c_str())) << "deleted";
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "deleted";
+    // A reader that shares no writing gets in (Wine's loader keeps an open of its own that also asks for
+    // deletion to be shared; Windows keeps none).
+    SkinUI::CFileHandle hRead(::CreateFileW(strFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(hRead.IsValid()) << "a reader sharing no writing gets in, error " << ::GetLastError() << "\n"
+                                 << run.Log();
+    hRead.Reset();
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_SETUP_FAILED)) << run.Log();
+    EXPECT_EQ(::GetFileAttributesW(strFile.c_str()), INVALID_FILE_ATTRIBUTES) << "the file goes with the run";
+}
+
+// The run's folder renamed away during the download (Windows refuses that while it is held; Wine does
+// not) and a folder of the user's put at its name: what is there is never started.
+TEST_F(AttackTest, RunFolderReplacedDuringTheDownloadIsNotRunFrom)
+{
+    ASSERT_TRUE(CStandinPeer::SetPortScenario("trickle"));
+    CQuietRun run;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(PollUntil([&] { return !run.RunFolder().empty(); }, 30000)) << run.Log();
+    const std::wstring strFolder = run.RunFolder();
+    const std::wstring strMoved = strFolder + L"-moved";
+    const bool bMoved = ::MoveFileW(strFolder.c_str(), strMoved.c_str()) != FALSE;
+    if (bMoved) {
+        ASSERT_TRUE(::CreateDirectoryW(strFolder.c_str(), nullptr));
+        std::ofstream(std::filesystem::path(strFolder + L"\\vexmora_online.exe"), std::ios::binary) << "planted";
+    } else {
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    const DWORD dwOutcome = run.Wait();
+    const std::string strLog = run.Log();
+    if (bMoved) {
+        EXPECT_NE(dwOutcome, static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << strLog;
+        EXPECT_EQ(strLog.find("setup: running"), std::string::npos) << "nothing was started: " << strLog;
+        EXPECT_NE(strLog.find("the setup program was moved or replaced"), std::string::npos) << strLog;
+    } else {
+        EXPECT_EQ(dwOutcome, static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << strLog;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(strMoved), error);
+    std::filesystem::remove_all(std::filesystem::path(strFolder), error);
+}
+
+// /DIR naming a folder that does not exist yet: the installer makes it, and the product folder in it,
+// with the protected list before the setup program runs.
+TEST_F(AttackTest, DirIntoANewFolderIsMadeProtected)
+{
+    CTempFolder temp;
+    const std::wstring strChosen = temp.File(L"Apps");
+    CQuietRun run;
+    ASSERT_TRUE(run.Start(L"/DIR=\"" + strChosen + L"\""));
     EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << run.Log();
+    EXPECT_NE(::GetFileAttributesW((strChosen + L"\\Vexmora\\Tarnwick.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    for (const std::wstring& strFolder : {strChosen, strChosen + L"\\Vexmora"})
+        EXPECT_EQ(ChangeRightsOfOrdinaryUsers(strFolder), 0u) << WideToUtf8(strFolder.c_str());
+    const std::wstring strPlain = temp.File(L"made-plainly");
+    ASSERT_TRUE(::CreateDirectoryW(strPlain.c_str(), nullptr));
+    ASSERT_TRUE(TestSupport::OpenToEveryone(strPlain));
+    EXPECT_NE(ChangeRightsOfOrdinaryUsers(strPlain), 0u) << "positive control: the check sees an open folder";
+}
+
+// An existing product folder others may change is never installed into: the switch is refused (87).
+TEST_F(AttackTest, DirIntoAnExistingOpenFolderIsRefused)
+{
+    CTempFolder temp;
+    const std::wstring strChosen = temp.File(L"Apps");
+    ASSERT_TRUE(::CreateDirectoryW(strChosen.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((strChosen + L"\\Vexmora").c_str(), nullptr));
+    ASSERT_TRUE(TestSupport::OpenToEveryone(strChosen + L"\\Vexmora"));
+    CQuietRun run;
+    ASSERT_TRUE(run.Start(L"/DIR=\"" + strChosen + L"\""));
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_BAD_SWITCHES));
+    EXPECT_EQ(::GetFileAttributesW((strChosen + L"\\Vexmora\\Tarnwick.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// TEMP of the installer in a folder others may change: the default log is not made there.
+TEST_F(AttackTest, DefaultLogIsNotMadeInATempFolderOthersMayChange)
+{
+    CTempFolder temp;
+    ASSERT_TRUE(TestSupport::OpenToEveryone(temp.Path().wstring()));
+    ASSERT_NE(ChangeRightsOfOrdinaryUsers(temp.Path().wstring()), 0u) << "the fixture must start open";
+    CInstallerProcess installer;
+    installer.SetTempFolder(temp.Path().wstring());
+    ASSERT_TRUE(installer.Start(L"/quiet"));
+    DWORD dwExitCode = 99;
+    ASSERT_TRUE(installer.WaitForExit(&dwExitCode, kRunTimeoutMs));
+    EXPECT_EQ(dwExitCode, static_cast<DWORD>(INSTALL_OUTCOME_DONE));
+    EXPECT_TRUE(InstallLogIn(temp.Path()).empty()) << "a log was made in the open folder";
+}
+
+// The setup program's environment is the system's: TEMP and TMP in the run's own folder, nothing the
+// installer's user put into PATH, no variable of the installer's own environment.
+TEST_F(AttackTest, SetupProgramGetsTheSystemsEnvironment)
+{
+    ASSERT_TRUE(CStandinPeer::SetPortScenario("setup-env"));
+    const CVariable userPath(L"PATH", Variable(L"PATH") + L";C:\\vexmora-user-path");
+    const CVariable profiler(L"COR_PROFILER", L"{vexmora-user-profiler}");
+    CQuietRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << run.Log();
+    const std::string strLog = run.Log();
+    const std::string strTemp = WideToUtf8((run.RunFolder() + L"\\tmp").c_str());
+    ASSERT_FALSE(run.RunFolder().empty()) << strLog;
+    EXPECT_NE(strLog.find("| env: TEMP=" + strTemp + "\r"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("| env: TMP=" + strTemp + "\r"), std::string::npos) << strLog;
+    std::string strLower = strLog;
+    for (char& ch : strLower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(strLower.find("| env: path="), std::string::npos) << "positive control: the dump has the system's PATH";
+    EXPECT_EQ(strLog.find("vexmora-user-path"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("vexmora-user-profiler"), std::string::npos) << strLog;
+}
+
+// A download that names no size and never ends stops at the cap, and its file goes.
+TEST_F(AttackTest, EndlessDownloadWithoutASizeStopsAtTheCap)
+{
+    ASSERT_TRUE(CStandinPeer::SetPortScenario("endless"));
+    CQuietRun run;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_VERIFY_FAILED)) << run.Log();
+    EXPECT_NE(run.Log().find("no size was declared and the file grows beyond"), std::string::npos) << run.Log();
+    ASSERT_FALSE(run.RunFolder().empty()) << run.Log();
+    EXPECT_EQ(::GetFileAttributesW(run.RunFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "the run's folder goes";
 }
 
 TEST_F(AttackTest, TwoUnattendedRunsAtOnceEachUseTheirOwnFile)
@@ -115,7 +315,8 @@ TEST_F(AttackTest, TwoUnattendedRunsAtOnceEachUseTheirOwnFile)
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(first.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << first.Log();
     EXPECT_EQ(second.Wait(), static_cast<DWORD>(INSTALL_OUTCOME_DONE)) << second.Log();
-    ASSERT_FALSE(first.RunFolder().empty());
+    ASSERT_FALSE(first.RunFolder().empty()) << first.Log();
+    ASSERT_FALSE(second.RunFolder().empty()) << second.Log();
     EXPECT_NE(first.RunFolder(), second.RunFolder());
     for (const CQuietRun* pRun : {&first, &second})
         EXPECT_EQ(::GetFileAttributesW(pRun->RunFolder().c_str()), INVALID_FILE_ATTRIBUTES);

@@ -156,26 +156,67 @@ TEST_F(OpenLogTest, OthersMayReadButNotWriteDeleteOrRename)
     EXPECT_FALSE(::MoveFileW(m_pLog->Path().c_str(), m_folder.File(L"moved.log").c_str()));
 }
 
+// True when the file exists and opens with no sharing at all: no one, no child either, holds it. A missing
+// file is not taken for a free one.
+bool HeldByNoOne(const std::wstring& strFile)
+{
+    if (::GetFileAttributesW(strFile.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const SkinUI::CFileHandle hFile(
+        ::CreateFileW(strFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    return hFile.IsValid();
+}
+
+// A suspended copy of this test program that inherits every inheritable handle; it never runs.
+class CInheritingChild {
+public:
+    CInheritingChild()
+    {
+        wchar_t szSelf[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
+        std::wstring strCommand = L"\"" + std::wstring(szSelf) + L"\" --gtest_list_tests";
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        if (!::CreateProcessW(szSelf, strCommand.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                              &si, &pi))
+            return;
+        m_hProcess.Reset(pi.hProcess);
+        m_hThread.Reset(pi.hThread);
+    }
+    ~CInheritingChild()
+    {
+        ::TerminateProcess(m_hProcess.Get(), 0);
+        ::WaitForSingleObject(m_hProcess.Get(), 10000);
+    }
+    CInheritingChild(const CInheritingChild&) = delete;
+    CInheritingChild& operator=(const CInheritingChild&) = delete;
+    bool IsRunning() const { return m_hProcess.IsValid(); }
+
+private:
+    SkinUI::CKernelHandle m_hProcess;
+    SkinUI::CKernelHandle m_hThread;
+};
+
 TEST_F(OpenLogTest, ChildProcessesDoNotInheritTheFile)
 {
-    // A child that inherits every inheritable handle; it never runs.
-    wchar_t szSelf[MAX_PATH] = {};
-    ASSERT_GT(::GetModuleFileNameW(nullptr, szSelf, MAX_PATH), 0u);
-    std::wstring strCommand = L"\"" + std::wstring(szSelf) + L"\" --gtest_list_tests";
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(::CreateProcessW(szSelf, strCommand.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                                 &si, &pi));
-    const SkinUI::CKernelHandle hProcess(pi.hProcess);
-    const SkinUI::CKernelHandle hThread(pi.hThread);
-
     const std::wstring strPath = m_pLog->Path();
-    m_pLog.reset();
-    EXPECT_TRUE(NoHandleOpen(strPath)) << "the child holds the log";
-
-    ::TerminateProcess(hProcess.Get(), 0);
-    ::WaitForSingleObject(hProcess.Get(), 10000);
+    {
+        const CInheritingChild child;
+        ASSERT_TRUE(child.IsRunning());
+        m_pLog.reset();
+        EXPECT_TRUE(HeldByNoOne(strPath)) << "the child holds the log";
+    }
+    EXPECT_FALSE(HeldByNoOne(m_folder.File(L"missing.log"))) << "a missing file is no free one";
+    // Positive control: a handle made inheritable on purpose is seen in the child.
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    SkinUI::CFileHandle hInheritable(::CreateFileW(strPath.c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                                   OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(hInheritable.IsValid());
+    const CInheritingChild child;
+    ASSERT_TRUE(child.IsRunning());
+    hInheritable.Reset();
+    EXPECT_FALSE(HeldByNoOne(strPath)) << "the check sees a handle the child inherited";
 }
 
 enum class EGiven { RegularFile, FileLink, FolderLink, FolderLinkHigherUp, Junction };
@@ -216,7 +257,9 @@ TEST_P(GivenPathTest, PlainFileIsEmptiedAndLinksAreRefused)
                                                 m_folder.File(L"real"));
             break;
     }
-    if (pLink && !pLink->IsMade()) GTEST_SKIP() << "this system cannot make that link";
+    if (pLink && !pLink->IsMade())
+        GTEST_SKIP() << "this system cannot make that link (Wine makes no junctions or symbolic links); the refusal "
+                        "is shown on Windows only";
     if (pLink && !pLink->IsReportedAsLink()) GTEST_SKIP() << "this system does not report that link as one";
 
     bool bOpened = false;

@@ -14,6 +14,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -510,5 +511,59 @@ const TResumeCase kResumeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Servers, PackageResumeTest, testing::ValuesIn(kResumeCases),
                          [](const testing::TestParamInfo<TResumeCase>& info) { return info.param.pszName; });
+
+// The limits of what a download may put on the disk, and where it may put it.
+class DownloadLimitTest : public StandinFolderTest<testing::Test> {};
+
+// A server that never stops sending, with no size declared anywhere, is cut off at the cap.
+TEST_F(DownloadLimitTest, EndlessDownloadWithoutASizeStopsAtTheCapAndLeavesNothing)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    CPackageDownload download(m_config.Get());
+    EXPECT_FALSE(download.Download(BlobUrl("endless", kSmallFile).c_str(), strTarget.c_str(), nullptr));
+    EXPECT_TRUE(download.VerificationFailed());
+    EXPECT_LE(static_cast<std::uint64_t>(download.GetBytes()), CPackageDownload::kMaxUnknownSize);
+    EXPECT_GT(static_cast<std::uint64_t>(download.GetBytes()),
+              CPackageDownload::kMaxUnknownSize - 2 * CPackageDownload::kReceiveBufferBytes)
+        << "positive control: the download did run up to the cap";
+    EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES) << "the file goes";
+}
+
+// A declared size the disk cannot hold fails before anything is asked for or made.
+TEST_F(DownloadLimitTest, DeclaredSizeBeyondTheFreeSpaceIsRefusedAtOnce)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    TPayloadCheck check;
+    check.bVerify = true;
+    check.nSize = 1ull << 60;
+    CPackageDownload download(m_config.Get());
+    EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr, &check));
+    EXPECT_EQ(download.GetAttempts(), 0);
+    EXPECT_EQ(download.GetError().Describe(), CStepError::Win32(ERROR_DISK_FULL).Describe());
+    EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The file is made inside the folder the caller holds, and only when that folder is the target's.
+TEST_F(DownloadLimitTest, FileIsMadeOnlyInsideTheHeldTargetFolder)
+{
+    const std::wstring strTarget = m_folder.File(L"vexmora_online.exe");
+    const SkinUI::CFileHandle hOther(::CreateFileW(m_folder.Path().parent_path().wstring().c_str(), FILE_TRAVERSE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(hOther.IsValid());
+    CPackageDownload download(m_config.Get());
+    download.SetTargetFolder(hOther.Get());
+    EXPECT_FALSE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr));
+    EXPECT_EQ(download.GetAttempts(), 0);
+    EXPECT_EQ(::GetFileAttributesW(strTarget.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const SkinUI::CFileHandle hTarget(::CreateFileW(m_folder.Path().wstring().c_str(), FILE_TRAVERSE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(hTarget.IsValid());
+    download.SetTargetFolder(hTarget.Get());
+    EXPECT_TRUE(download.Download(BlobUrl("", kSmallFile).c_str(), strTarget.c_str(), nullptr))
+        << "positive control: the target's own folder serves";
+}
 
 }  // namespace

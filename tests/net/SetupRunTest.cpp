@@ -3,9 +3,11 @@
 // with no process of theirs left running and nothing holding the downloaded file. The program gets
 // only its output pipe and runs in its own folder.
 #include "PackageDownload.h"
+#include "SetupEnvironment.h"
 #include "SetupRunner.h"
 #include "StandinPeer.h"
 #include "TempFolder.h"
+#include "TextConvert.h"
 
 #include "base/Handles.h"
 
@@ -195,6 +197,90 @@ TEST_F(SetupRunTest, MebibyteOfOutputIsKeptForTheLog)
     EXPECT_GT(strOutput.size(), 1024u * 1024u);
     EXPECT_EQ(strOutput.compare(0, 25, "vexmora_online: unpacking"), 0);
     EXPECT_NE(strOutput.find("installed Tarnwick.exe", 1024 * 1024), std::string::npos);
+}
+
+// A variable of this process set for a test's lifetime.
+class CVariable {
+public:
+    CVariable(LPCWSTR pszName, const std::wstring& strValue) : m_pszName(pszName), m_strOld(Get(pszName))
+    {
+        m_bHad = ::GetEnvironmentVariableW(pszName, nullptr, 0) != 0;
+        ::SetEnvironmentVariableW(pszName, strValue.c_str());
+    }
+    ~CVariable() { ::SetEnvironmentVariableW(m_pszName, m_bHad ? m_strOld.c_str() : nullptr); }
+    CVariable(const CVariable&) = delete;
+    CVariable& operator=(const CVariable&) = delete;
+
+    static std::wstring Get(LPCWSTR pszName)
+    {
+        std::wstring strValue(32767, L'\0');
+        const DWORD dwLength = ::GetEnvironmentVariableW(pszName, &strValue[0], static_cast<DWORD>(strValue.size()));
+        strValue.resize(dwLength < strValue.size() ? dwLength : 0);
+        return strValue;
+    }
+
+private:
+    LPCWSTR m_pszName;
+    std::wstring m_strOld;
+    bool m_bHad = false;
+};
+
+// The program started with the system's environment sees the run's TEMP and nothing of the installer's
+// own variables; started without one it inherits them, which shows the marks would be seen.
+TEST_F(SetupRunTest, ProgramGetsTheSystemsEnvironmentNotTheInstallers)
+{
+    const CVariable path(L"PATH", CVariable::Get(L"PATH") + L";C:\\vexmora-user-path");
+    const CVariable profiler(L"COR_PROFILER", L"{vexmora-user-profiler}");
+    const std::wstring strProgram = DownloadSetup("setup-env");
+    const SetupRunInfo info = Info(strProgram, 30000);
+    const std::wstring strTemp = m_folder.File(L"tmp");
+    for (const bool bSystems : {true, false}) {
+        CSetupRunner runner;
+        if (bSystems) runner.SetEnvironment(CSetupEnvironment::ToBlock(CSetupEnvironment::Build(strTemp)));
+        ASSERT_EQ(runner.RunSetupProgram(&info), 1) << runner.GetOutput();
+        const std::string strOutput = runner.GetOutput();
+        EXPECT_EQ(strOutput.find("vexmora-user-path") != std::string::npos, !bSystems) << strOutput;
+        EXPECT_EQ(strOutput.find("env: COR_PROFILER=") != std::string::npos, !bSystems) << strOutput;
+        EXPECT_EQ(strOutput.find("env: TEMP=" + WideToUtf8(strTemp.c_str()) + "\n") != std::string::npos, bSystems)
+            << strOutput;
+    }
+}
+
+TEST(SetupEnvironmentTest, SystemsVariablesWithTheRunsTemp)
+{
+    const CVariable path(L"PATH", CVariable::Get(L"PATH") + L";C:\\vexmora-user-path");
+    const CVariable profiler(L"COR_PROFILER", L"{vexmora-user-profiler}");
+    const CSetupEnvironment::TVariables variables = CSetupEnvironment::Build(L"C:\\run\\tmp");
+    EXPECT_EQ(variables.at(L"temp"), L"C:\\run\\tmp") << "names compare without letter case";
+    EXPECT_EQ(variables.at(L"TMP"), L"C:\\run\\tmp");
+    wchar_t szWindows[MAX_PATH] = {};
+    ASSERT_GT(::GetSystemWindowsDirectoryW(szWindows, MAX_PATH), 0u);
+    EXPECT_EQ(variables.at(L"SystemRoot"), szWindows);
+    EXPECT_EQ(variables.at(L"windir"), szWindows);
+    EXPECT_EQ(variables.count(L"COR_PROFILER"), 0u);
+    ASSERT_EQ(variables.count(L"PATH"), 1u) << "the system's PATH comes from its own key";
+    EXPECT_EQ(variables.at(L"PATH").find(L"vexmora-user-path"), std::wstring::npos);
+    EXPECT_EQ(variables.at(L"PATH").find(L'%'), std::wstring::npos)
+        << "expanded: " << WideToUtf8(variables.at(L"PATH").c_str());
+
+    const std::wstring strBlock = CSetupEnvironment::ToBlock(variables);
+    ASSERT_GE(strBlock.size(), 2u);
+    EXPECT_EQ(strBlock.substr(strBlock.size() - 2), std::wstring(2, L'\0'));
+}
+
+TEST(SetupEnvironmentTest, ExpandsOnlyWhatTheEnvironmentHolds)
+{
+    const CSetupEnvironment::TVariables variables = {{L"SystemRoot", L"C:\\Windows"}, {L"A", L"1"}};
+    const std::pair<LPCWSTR, LPCWSTR> kCases[] = {
+        {L"%SystemRoot%\\System32", L"C:\\Windows\\System32"},
+        {L"%systemroot%", L"C:\\Windows"},
+        {L"%USERPROFILE%\\x", L"%USERPROFILE%\\x"},
+        {L"100%", L"100%"},
+        {L"50% of %A%", L"50% of 1"},
+        {L"%A%%A%", L"11"},
+    };
+    for (const auto& [pszIn, pszOut] : kCases)
+        EXPECT_EQ(CSetupEnvironment::Expand(pszIn, variables), pszOut) << WideToUtf8(pszIn);
 }
 
 TEST_F(SetupRunTest, DownloadThatIsNotAProgramDoesNotCount)

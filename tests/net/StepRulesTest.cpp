@@ -14,6 +14,7 @@
 #include "base/Handles.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <cwchar>
@@ -149,7 +150,12 @@ TEST(InstallLocationTest, PlacesFollowTheDesktopDrive)
     EXPECT_EQ(downloadDir.Path(), strDrive + L":\\quilra");
     EXPECT_EQ(runDir.Path().rfind(strDrive + L":\\quilra\\run-", 0), 0u) << "a fresh folder for each run";
     EXPECT_EQ(downloadTarget.Get(), runDir.Path() + L"\\vexmora_online.exe");
-    EXPECT_EQ(installDir.Get(), strDrive + L":\\Program Files (x86)\\quilra\\Vexmora\\");
+    // The installation folder follows the system's folder for 32-bit programs, not the desktop's drive.
+    wchar_t* pszProgramFiles = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramFilesX86, 0, nullptr, &pszProgramFiles));
+    const std::wstring strProgramFiles = pszProgramFiles;
+    ::CoTaskMemFree(pszProgramFiles);
+    EXPECT_EQ(installDir.Get(), strProgramFiles + L"\\quilra\\Vexmora\\");
     EXPECT_EQ(iniFile.Get(), strDrive + L":\\quilra\\Vexmora\\Configures.ini");
     EXPECT_TRUE(runDir.Remove());
 }

@@ -8,6 +8,7 @@
 // private switch /SECOND-PROCESS=<first process id>: HandOver exits with 0 at once and leaves the
 // installation to the second process, which does it once the first has ended; HandOverHang exits with 0
 // and leaves a second process that never ends; SpawnHang never ends, and neither does its second process.
+// DumpEnvironment writes its whole environment ("env: NAME=value", one a line) before it installs.
 #include "base/Handles.h"
 
 #include <shlobj.h>
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class EVariant { Normal, Fail, Hang, Chatty, HandOver, HandOverHang, SpawnHang };
+enum class EVariant { Normal, Fail, Hang, Chatty, HandOver, HandOverHang, SpawnHang, DumpEnvironment };
 constexpr EVariant kVariant = EVariant::SAMPLE_SETUP_VARIANT;
 
 // Exit codes.
@@ -146,6 +147,17 @@ bool CreateProductKey()
            ERROR_SUCCESS;
 }
 
+void DumpEnvironment()
+{
+    const LPWCH pBlock = ::GetEnvironmentStringsW();
+    if (pBlock == nullptr) return;
+    std::string strOut;
+    for (LPCWSTR p = pBlock; *p != L'\0'; p += ::lstrlenW(p) + 1)
+        strOut += "env: " + ToUtf8(p) + "\n";
+    ::FreeEnvironmentStringsW(pBlock);
+    WriteOut(strOut);
+}
+
 void Chatter()
 {
     std::string strLine = "vexmora_online: unpacking";
@@ -233,6 +245,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
             return EXIT_FAILED_ON_PURPOSE;
         case EVariant::Chatty:
             Chatter();
+            return Install(options);
+        case EVariant::DumpEnvironment:
+            DumpEnvironment();
             return Install(options);
         case EVariant::HandOver:
         case EVariant::HandOverHang:

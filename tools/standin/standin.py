@@ -117,6 +117,8 @@ REQUEST_SCENARIOS = {
     "trickle": "downloads come in eighths, one a second (other answers behave)",
     "stall-half": "downloads send half the body, then nothing more (other answers behave)",
     "not-exe": "the setup program is a text file (the record's size and sha256 match it)",
+    "endless": "the address record names no size or digest, and a download never ends: chunks without a length",
+    "setup-env": "the sample setup program writes its whole environment to its output, then installs",
     "ip-v6": "the lookup answers an IPv6 address",
     "ip-unquoted": "the lookup answers the address without quotes",
     "ip-inject": "the lookup answer would break a JSON body",
@@ -167,7 +169,10 @@ SETUP_VARIANTS = {
     "sign-expired": "vexmora_online_expired.exe",
     "sign-issuer": "publisher_and_issuer.exe",
     "sign-other-issuer": "other_and_issuer.exe",
+    "setup-env": "vexmora_online_env.exe",
 }
+# Scenarios whose address record names no size or digest.
+UNDECLARED_SCENARIOS = CHANGING_SCENARIOS + ("endless",)
 # Version B of the setup program in the changing scenarios.
 CHANGED_SETUP = "vexmora_online_chatty.exe"
 # Version B of generated data starts this far into the pattern, so no byte lines up with version A's.
@@ -304,7 +309,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         record = {"onlineUrl": down + "vexmora_online.exe", "offlineUrl": down + "vexmora_offline.exe"}
         body = self.download_body("vexmora_online.exe", scenario)
         # The changing scenarios name no digest, so only the resumption rules keep two versions apart.
-        if body is not None and scenario not in CHANGING_SCENARIOS:
+        if body is not None and scenario not in UNDECLARED_SCENARIOS:
             record["sha256"] = self.server.standin.sha256(body)
             record["size"] = body.length + (1 if scenario == "bad-size" else 0)
             if scenario == "bad-hash":
@@ -432,7 +437,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(name, value)
         if start:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, body.length - 1, body.length))
-        if scenario == "no-length":
+        # Only a download is endless; the other answers of the scenario behave.
+        endless = scenario == "endless" and content_type == "application/octet-stream"
+        if scenario == "no-length" or endless:
             self.send_header("Transfer-Encoding", "chunked")
         else:
             self.send_header("Content-Length", str(body.length - start))
@@ -440,6 +447,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if scenario == "stall":
             self.close_connection = True
             stop.wait(HOLD_SECONDS)
+            return
+        if endless:
+            self.send_endless(body)
             return
         end = start + (body.length - start) // 2 if scenario in ("truncated", "reset") else body.length
         if cut is not None:
@@ -479,8 +489,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             stop.wait(HOLD_SECONDS)
 
+    def send_endless(self, body):
+        """The body over and over, in chunks, until the client goes away or the stand-in stops."""
+        piece = body.piece(0, min(CHUNK, body.length))
+        try:
+            while not stop.is_set():
+                self.write(piece, "endless")
+        except OSError:
+            pass
+        self.close_connection = True
+
     def write(self, data, scenario):
-        if scenario == "no-length":
+        if scenario in ("no-length", "endless"):
             data = b"%x\r\n%s\r\n" % (len(data), data)
         self.wfile.write(data)
 
