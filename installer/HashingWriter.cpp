@@ -42,6 +42,8 @@ bool CHashingWriter::Start(HANDLE hFile)
     Drain();
     m_hFile = hFile;
     m_dwError = 0;
+    // The first piece waits like any other, so a fast download's first slice is a whole one too.
+    m_ullLastQueued = m_clock();
     m_bWriting = m_hash.Start();
     return m_bWriting;
 }
@@ -69,10 +71,19 @@ bool CHashingWriter::IsHandOverDue()
 {
     // Checked on every write: the clock first, the lock only when the time has come. A fast download
     // fills its slices long before, so it is written in whole slices.
-    if (::GetTickCount64() - m_ullLastQueued < kHandOverMs) return false;
+    if (m_clock() - m_ullLastQueued < kHandOverMs) return false;
     // Slices are queued and stored in ring order, so the one before the filling one is the last queued.
     const std::lock_guard<std::mutex> lock(m_lock);
     return !m_aSlices[(m_nFilling + kSlices - 1) % kSlices].bQueued;
+}
+
+size_t CHashingWriter::GetWaitingBytes() const
+{
+    if (m_aSlices.empty()) return 0;
+    // The next slice to fill may still be queued from the lap before; then nothing waits in it yet.
+    const std::lock_guard<std::mutex> lock(m_lock);
+    const TSlice& slice = m_aSlices[m_nFilling];
+    return slice.bQueued ? 0 : slice.nBytes;
 }
 
 bool CHashingWriter::Drain()
@@ -110,7 +121,7 @@ void CHashingWriter::Queue()
         m_aSlices[m_nFilling].bQueued = true;
     }
     m_nFilling = (m_nFilling + 1) % kSlices;
-    m_ullLastQueued = ::GetTickCount64();
+    m_ullLastQueued = m_clock();
     m_changed.notify_all();
 }
 

@@ -14,8 +14,8 @@
 
 // Writes a file and computes the SHA-256 of exactly what it wrote, on a worker thread: Write only copies
 // the data into one of a few slices and returns; the worker writes each slice at the file's current
-// position and hashes it. A slice is handed over when it is full, or kHandOverMs after the last one
-// while the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is
+// position and hashes it. A slice is handed over when it is full, or kHandOverMs after the last one (or
+// after Start) while the worker has nothing to do, so a slow download reaches the disk as it arrives (a run that is
 // killed keeps what it received, and the file shows progress) while a fast one is written in large
 // pieces. The calling thread waits only when every slice is still queued. One thread calls the object;
 // the worker starts with the first Start and ends with the destructor. The file handle stays the
@@ -27,7 +27,10 @@ public:
     // A slice goes to an idle worker before it is full once this long has passed since the last one.
     static constexpr ULONGLONG kHandOverMs = 250;
 
-    CHashingWriter() = default;
+    // Milliseconds from some fixed point, rising; the system's tick count unless a test sets the time.
+    using TClock = ULONGLONG(WINAPI*)();
+
+    explicit CHashingWriter(TClock clock = &::GetTickCount64) : m_clock(clock) {}
     ~CHashingWriter();
     CHashingWriter(const CHashingWriter&) = delete;
     CHashingWriter& operator=(const CHashingWriter&) = delete;
@@ -45,6 +48,8 @@ public:
     bool Finish(TSha256Digest& digest);
     // The system's error of the failed write, 0 when none failed.
     DWORD GetError() const { return m_dwError; }
+    // Bytes given to Write that wait in the slice being filled, not yet handed to the worker.
+    size_t GetWaitingBytes() const;
 
 private:
     struct TSlice {
@@ -64,12 +69,13 @@ private:
     // Writes and hashes one slice.
     bool Store(const TSlice& slice);
 
-    std::mutex m_lock;
+    const TClock m_clock;
+    mutable std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<TSlice> m_aSlices;
     size_t m_nFilling = 0;          // the slice Write fills
     size_t m_nStoring = 0;          // the next slice the worker takes
-    ULONGLONG m_ullLastQueued = 0;  // GetTickCount64 of the last hand-over
+    ULONGLONG m_ullLastQueued = 0;  // m_clock of the last hand-over, or of Start
     bool m_bStop = false;
     std::atomic<bool> m_bWriting{false};  // started and nothing failed
     std::atomic<DWORD> m_dwError{0};

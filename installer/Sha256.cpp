@@ -17,9 +17,11 @@ int HexValue(char ch)
 
 bool CSha256::Start()
 {
-    static const bool s_bOnProcessor = CSha256Ni::IsSupported();
+    static const bool s_bProcessorHasIt = CSha256Ni::IsSupported();
     m_hHash.Reset();
-    m_bOnProcessor = s_bOnProcessor;
+    m_bOnProcessor = false;
+    if (m_engine == EEngine::Processor && !s_bProcessorHasIt) return false;
+    m_bOnProcessor = m_engine == EEngine::Processor || (m_engine == EEngine::Automatic && s_bProcessorHasIt);
     if (m_bOnProcessor) {
         m_onProcessor.Start();
         return true;

@@ -19,7 +19,14 @@ using TSha256Digest = std::array<unsigned char, 32>;
 // One running SHA-256 computation. Start (again) before the first Update; Finish ends it.
 class CSha256 {
 public:
-    // Begins a new computation, dropping any running one; false when the system offers no SHA-256.
+    // Which implementation computes the digest. The product leaves the choice to the processor; the
+    // tests name each one so that every implementation is checked on every machine that has it.
+    enum class EEngine { Automatic, Processor, System };
+
+    explicit CSha256(EEngine engine = EEngine::Automatic) : m_engine(engine) {}
+
+    // Begins a new computation, dropping any running one; false when the system offers no SHA-256, or
+    // the processor's extensions were asked for and it has none.
     [[nodiscard]] bool Start();
     [[nodiscard]] bool Update(const void* pData, size_t nBytes);
     // The digest of everything given since Start; the computation is over afterwards.
@@ -30,6 +37,7 @@ public:
     static std::string ToHex(const TSha256Digest& digest);
 
 private:
+    const EEngine m_engine;
     // The system's implementation is several times slower where it does not use the SHA extensions
     // (Wine's), which a download of hundreds of megabytes would feel.
     bool m_bOnProcessor = false;

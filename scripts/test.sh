@@ -3,6 +3,8 @@
 # one virtual display. Does its own set-up first (scripts/bootstrap.sh).
 #   scripts/test.sh                 everything
 #   scripts/test.sh -R core_types   only the CTest entries matching a pattern (extra arguments go to ctest)
+# After CTest's own summary comes a list of the GoogleTest cases that were skipped, with their reasons;
+# the exit code is CTest's.
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -22,6 +24,14 @@ check_format x86_64-w64-mingw32 'PE32+ executable (GUI) x86-64'
 
 log "running the tests under Wine"
 cd "$VEXMORA_BUILD/x86_64-w64-mingw32"
+# Each GoogleTest program leaves its results here (tests/CMakeLists.txt); only this run's count.
+results=$VEXMORA_BUILD/x86_64-w64-mingw32/test-results
+rm -rf "$results"
 export WINESERVER
+rc=0
 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c \
-  'ctest --output-on-failure --no-tests=error "$@"; rc=$?; "$WINESERVER" -k 2>/dev/null; exit $rc' _ "$@"
+  'ctest --output-on-failure --no-tests=error "$@"; rc=$?; "$WINESERVER" -k 2>/dev/null; exit $rc' _ "$@" || rc=$?
+# CTest counts a skipped case as passed: name each with its reason, whatever the outcome.
+echo
+python3 "$VEXMORA_ROOT/tests/support/skip_summary.py" "$results"
+exit $rc

@@ -350,7 +350,9 @@ const TFaultCase kFaultCases[] = {
     {"SetupFails", "setup-fail", EDrive::Install, "page_fail", "SXA", "exit code 1", false},
     {"SetupHangs", "setup-hang", EDrive::Install, "page_fail", "SXA", "terminated at the time limit", false},
     {"SetupChatty", "setup-chatty", EDrive::Install, "page_finished", "SD", "setup: output", false},
-    {"ClosedDuringDownload", "trickle", EDrive::CloseDuringDownload, nullptr, "SA", "download: https", false},
+    // Written only by a transfer that was under way when the close stopped it.
+    {"ClosedDuringDownload", "trickle", EDrive::CloseDuringDownload, nullptr, "SA",
+     "Operation was aborted by an application callback", false},
     {"ClosedDuringSetup", "setup-hang", EDrive::CloseDuringSetup, nullptr, "SA", "installer is closing", false},
     {"SecondInstance", "trickle", EDrive::SecondInstance, "page_finished", "SD", "size and sha256 match", false},
     {"KilledAndStartedAgain", "trickle", EDrive::KillAndRestart, "page_finished", "SD", "size and sha256 match", true},

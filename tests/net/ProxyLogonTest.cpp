@@ -1,7 +1,11 @@
 // A proxy that asks for a logon gets none: not the user's own through the system's single sign-on
-// (NTLM, Negotiate), and not credentials written into the proxy setting either. The request fails.
+// (NTLM, Negotiate), which libcurl offers for the empty user ":", and not credentials written into the
+// proxy setting either. The request fails. The same request left to libcurl's own choice of logon is
+// the control: through the same setting the proxy then sees a logon, so its absence is the rule's doing.
+#include "CurlHandles.h"
 #include "HttpsRequest.h"
 #include "StandinPeer.h"
+#include "SystemProxy.h"
 #include "TextConvert.h"
 
 #include "base/Handles.h"
@@ -127,9 +131,33 @@ std::string Lower(std::string strText)
     return strText;
 }
 
+// How many request heads carry a logon.
+size_t LogonsIn(const std::vector<std::string>& aHeads)
+{
+    return static_cast<size_t>(std::count_if(aHeads.begin(), aHeads.end(), [](const std::string& strHead) {
+        return Lower(strHead).find("\r\nproxy-authorization:") != std::string::npos;
+    }));
+}
+
+// The control: the request through the proxy the same setting names, with libcurl's own default for a
+// proxy's logon instead of the installer's rule.
+void PerformWithLibcurlsOwnLogon(const std::string& strUrl)
+{
+    const CCurlEasy hCurl(curl_easy_init());
+    ASSERT_TRUE(hCurl);
+    const std::string strProxy =
+        "http://" + WideToUtf8(CSystemProxy::ForUrl(Utf8ToWide(strUrl.c_str()).c_str()).c_str());
+    curl_easy_setopt(hCurl.Get(), CURLOPT_URL, strUrl.c_str());
+    curl_easy_setopt(hCurl.Get(), CURLOPT_PROXY, strProxy.c_str());
+    curl_easy_setopt(hCurl.Get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(hCurl.Get(), CURLOPT_TIMEOUT, 20L);
+    EXPECT_NE(curl_easy_perform(hCurl.Get()), CURLE_OK);
+}
+
 struct TLogonCase {
     const char* pszName;
-    LPCWSTR pszUserInfo;  // written before the proxy's address in the user's setting
+    LPCWSTR pszUserInfo;      // written before the proxy's address in the user's setting
+    bool bLibcurlWouldLogOn;  // the control's proxy sees a logon
 };
 
 class ProxyLogonTest : public testing::TestWithParam<TLogonCase> {};
@@ -142,24 +170,33 @@ TEST_P(ProxyLogonTest, ProxyAskingForALogonGetsNoneAndTheRequestFails)
                                       L"");
     ASSERT_TRUE(settings.IsWritten());
     const CStandinConfig config;
+    const std::string strUrl = WideToUtf8(config.Get().pszWebOrigin) + "/";
     CHttpsRequest request(config.Get());
     std::string strBody;
     request.CollectBody(strBody, 1024);
     request.SetTotalTimeout(20);
 
-    EXPECT_NE(request.Perform(WideToUtf8(config.Get().pszWebOrigin) + "/"), CURLE_OK);
+    EXPECT_NE(request.Perform(strUrl), CURLE_OK);
 
     const std::vector<std::string> aRequests = proxy.Requests();
     ASSERT_FALSE(aRequests.empty()) << "the request goes through the proxy";
-    for (const std::string& strHead : aRequests) {
+    for (const std::string& strHead : aRequests)
         EXPECT_EQ(strHead.rfind("CONNECT ", 0), 0u) << strHead;
-        EXPECT_EQ(Lower(strHead).find("proxy-authorization"), std::string::npos) << strHead;
-    }
+    EXPECT_EQ(LogonsIn(aRequests), 0u) << aRequests.front();
+
+    PerformWithLibcurlsOwnLogon(strUrl);
+    const std::vector<std::string> aAll = proxy.Requests();
+    const std::vector<std::string> aControl(aAll.begin() + static_cast<std::ptrdiff_t>(aRequests.size()), aAll.end());
+    ASSERT_FALSE(aControl.empty()) << "the control goes through the proxy";
+    EXPECT_EQ(LogonsIn(aControl) > 0, GetParam().bLibcurlWouldLogOn) << aControl.front();
 }
 
+// A plain setting gives libcurl nothing to log on with; the system's single sign-on needs the user ":"
+// (and an NTLM or Negotiate provider, which Wine lacks), shown by the row that sets it.
 const TLogonCase kLogonCases[] = {
-    {"PlainSetting", L""},
-    {"CredentialsInTheSetting", L"user:secret@"},
+    {"PlainSetting", L"", false},
+    {"SignOnUser", L":@", true},
+    {"CredentialsInTheSetting", L"user:secret@", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, ProxyLogonTest, testing::ValuesIn(kLogonCases),

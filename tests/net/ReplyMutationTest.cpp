@@ -96,6 +96,7 @@ TEST(ReplyMutation, AddressRepliesGiveHttpsAddressesOrNone)
         TPayloadCheck check;
         if (CDownloadUrlQuery::ParseReply(reply, onlineUrl, offlineUrl, &check)) {
             ++parsed;
+            watch.Decoded();
             EXPECT_TRUE(IsHttps(onlineUrl) && IsHttps(offlineUrl)) << CMutationWatch::Current();
             EXPECT_TRUE(!check.bVerify || check.nSize > 0) << CMutationWatch::Current();
         }
@@ -117,6 +118,7 @@ TEST(ReplyMutation, LookupRepliesGiveAnAddressOrTheDefault)
         mutator.MutateText(reply, tokens, kLookupReplies);
         const std::string token = CUsageReport::AddressToken(reply);
         found += token != CUsageReport::kDefaultAddressToken;
+        if (token != CUsageReport::kDefaultAddressToken) watch.Decoded();
         EXPECT_TRUE(IsJsonObject(CUsageReport::BuildReportBody(i % 8, token))) << CMutationWatch::Current();
         if (HasFailure()) break;
     }

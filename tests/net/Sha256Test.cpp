@@ -1,6 +1,7 @@
-// The download's digest and file: SHA-256 on the processor's SHA extensions must give what the system's
-// own implementation (CNG) gives, for any length and any way the data is cut, and the writer that writes
-// and hashes beside the receiving thread must store and digest exactly the bytes it was given.
+// The download's digest and file: each implementation of SHA-256 (the processor's SHA extensions, the
+// system's CNG) gives the published digests, the processor's gives what the system's gives for any
+// length and any way the data is cut, and the writer that writes and hashes beside the receiving thread
+// must store and digest exactly the bytes it was given, handing slow data over in time.
 #include "HashingWriter.h"
 #include "Sha256.h"
 #include "Sha256Ni.h"
@@ -10,8 +11,10 @@
 #include <bcrypt.h>
 
 #include <algorithm>
-
+#include <atomic>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,8 +68,19 @@ std::string ProcessorDigest(const std::vector<char>& data, size_t nSplit)
     return CSha256::ToHex(digest);
 }
 
-TEST(Sha256Test, PublishedDigestsComeOutOfEveryImplementation)
+// Each implementation the product may choose at run time, named through the engine seam, so that the
+// one the processor would not pick runs too.
+struct TEngineCase {
+    const char* pszName;
+    CSha256::EEngine engine;
+};
+
+class Sha256Engine : public testing::TestWithParam<TEngineCase> {};
+
+TEST_P(Sha256Engine, GivesThePublishedDigestsInAnyPieces)
 {
+    if (GetParam().engine == CSha256::EEngine::Processor && !CSha256Ni::IsSupported())
+        GTEST_SKIP() << "the processor has no SHA extensions";
     const struct {
         std::string strInput;
         const char* pszDigest;
@@ -77,15 +91,25 @@ TEST(Sha256Test, PublishedDigestsComeOutOfEveryImplementation)
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
+    CSha256 hash(GetParam().engine);
     for (const auto& test : aCases) {
         const std::vector<char> data(test.strInput.begin(), test.strInput.end());
-        CSha256 direct;
-        EXPECT_EQ(PiecewiseDigest(direct, data, 1000), test.pszDigest) << data.size() << " bytes";
-        if (CSha256Ni::IsSupported()) {
-            EXPECT_EQ(ProcessorDigest(data, data.size() / 3), test.pszDigest);
+        for (const size_t nPiece : {size_t{1}, size_t{63}, size_t{1000}, data.size() + 1}) {
+            if (nPiece == 1 && data.size() > 1000) continue;
+            EXPECT_EQ(PiecewiseDigest(hash, data, nPiece), test.pszDigest)
+                << data.size() << " bytes in pieces of " << nPiece;
         }
     }
 }
+
+const TEngineCase kEngines[] = {
+    {"ChosenAtRunTime", CSha256::EEngine::Automatic},
+    {"ProcessorExtensions", CSha256::EEngine::Processor},
+    {"SystemCng", CSha256::EEngine::System},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, Sha256Engine, testing::ValuesIn(kEngines),
+                         [](const testing::TestParamInfo<TEngineCase>& info) { return info.param.pszName; });
 
 TEST(Sha256Test, ProcessorDigestMatchesTheSystemForEveryLengthAroundTheBlocksAndEverySplit)
 {
@@ -168,27 +192,125 @@ TEST(HashingWriterTest, WritesEverySliceInOrderAndDigestsExactlyWhatItWrote)
     EXPECT_FALSE(writer.Finish(digest));
 }
 
-TEST(HashingWriterTest, ASlowStreamReachesTheFileBeforeASliceIsFull)
+// The writer's clock in the timing tests: set by the test, so no test sleeps through a delay.
+std::atomic<ULONGLONG> g_ullNow{1000000};
+
+ULONGLONG WINAPI TestClock()
 {
-    // A slow download must show on the disk as it arrives, not once a whole slice has come: pieces of
-    // 4 KiB every 10 ms reach the file before half a slice's worth has been given.
-    const std::vector<char> data = Pattern(CHashingWriter::kSliceBytes / 2);
+    return g_ullNow;
+}
+
+// Waits up to 5 s for the file to hold exactly nBytes; false when it holds anything else then.
+bool FileHolds(HANDLE hFile, LONGLONG nBytes)
+{
+    LARGE_INTEGER size = {};
+    for (int i = 0; i < 1000; ++i) {
+        if (::GetFileSizeEx(hFile, &size) && size.QuadPart == nBytes) return true;
+        ::Sleep(5);
+    }
+    return false;
+}
+
+TEST(HashingWriterTest, AQuietStreamIsHandedOverAfterAPauseNeitherAtOnceNorLate)
+{
+    // A piece waits in its slice for more pieces at least 100 ms, so a fast download is written in
+    // whole slices, its first one included; after a second at most it is handed over, so a slow one
+    // shows on the disk as it arrives. The pause counts from Start and then from the last hand-over.
+    const size_t kPiece = 4096;
+    const struct {
+        ULONGLONG ullAtMs;  // since Start
+        size_t nWaiting;    // bytes still in the slice being filled afterwards
+        LONGLONG nOnDisk;
+        const char* pszWhat;
+    } aSteps[] = {
+        {0, kPiece, 0, "the first piece, given at once"},
+        {100, 2 * kPiece, 0, "a piece 100 ms after Start"},
+        {1000, 0, 3 * kPiece, "a piece a second after Start"},
+        {1100, kPiece, 3 * kPiece, "a piece 100 ms after the hand-over"},
+        {2000, 0, 5 * kPiece, "a piece a second after the hand-over"},
+    };
+    const std::vector<char> data = Pattern(kPiece * std::size(aSteps));
     const SkinUI::CFileHandle file = TempFile(GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(file);
-    CHashingWriter writer;
+    CHashingWriter writer(&TestClock);
+    const ULONGLONG ullStart = g_ullNow += 60000;
     ASSERT_TRUE(writer.Start(file.Get()));
     size_t nGiven = 0;
-    LARGE_INTEGER size = {};
-    while (nGiven < data.size() && size.QuadPart == 0) {
-        ASSERT_TRUE(writer.Write(data.data() + nGiven, 4096));
-        nGiven += 4096;
-        ::Sleep(10);
-        ASSERT_TRUE(::GetFileSizeEx(file.Get(), &size));
+    for (const auto& step : aSteps) {
+        g_ullNow = ullStart + step.ullAtMs;
+        ASSERT_TRUE(writer.Write(data.data() + nGiven, kPiece));
+        nGiven += kPiece;
+        EXPECT_EQ(writer.GetWaitingBytes(), step.nWaiting) << step.pszWhat;
+        EXPECT_TRUE(FileHolds(file.Get(), step.nOnDisk)) << step.pszWhat;
     }
-    EXPECT_GT(size.QuadPart, 0) << "nothing reached the file before half a slice was given";
     TSha256Digest digest = {};
     ASSERT_TRUE(writer.Finish(digest));
-    EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), nGiven));
+    EXPECT_EQ(CSha256::ToHex(digest), SystemDigest(data.data(), data.size()));
+    EXPECT_TRUE(FileContents(file.Get()) == data);
+}
+
+// CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs()
+{
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+TEST(HashingWriterTest, AStreamThatLapsTheRingWaitsIdleForAFreeSlice)
+{
+    // The worker writes into a pipe that nobody reads yet, so it stays on the first slice while the
+    // caller fills the other ones and comes round to it again: the caller must wait there, idle, and
+    // after the pipe is read everything arrives once, in order, in the digest too. A thread that spins
+    // meanwhile is the measure of what waiting by spinning would cost on this machine, however busy.
+    SkinUI::CKernelHandle hRead;
+    SkinUI::CKernelHandle hWrite;
+    ASSERT_TRUE(::CreatePipe(hRead.Put(), hWrite.Put(), nullptr, 65536));
+    const std::vector<char> data = Pattern(CHashingWriter::kSliceBytes * (CHashingWriter::kSlices * 2 + 1) + 12345);
+    CHashingWriter writer;
+    ASSERT_TRUE(writer.Start(hWrite.Get()));
+    std::atomic<bool> bReturned{false};
+    std::atomic<bool> bStopSpinning{false};
+    std::string strDigest;
+    double dCallerCpu = 0;
+    double dSpinnerCpu = 0;
+    std::thread caller([&] {
+        strDigest = WriteAll(writer, data, 65536);
+        dCallerCpu = ThreadCpuMs();
+        bReturned = true;
+    });
+    std::thread spinner([&] {
+        const double dStart = ThreadCpuMs();
+        while (!bStopSpinning) {
+        }
+        dSpinnerCpu = ThreadCpuMs() - dStart;
+    });
+    ::Sleep(1000);
+    bStopSpinning = true;
+    spinner.join();
+    EXPECT_FALSE(bReturned) << "the caller went on while every slice was still queued";
+
+    // Read until the caller is done and the pipe is empty, whatever the writer sends.
+    std::vector<char> received;
+    for (DWORD dwAvailable = 0; !bReturned || dwAvailable > 0;) {
+        if (!::PeekNamedPipe(hRead.Get(), nullptr, 0, nullptr, &dwAvailable, nullptr)) break;
+        if (dwAvailable == 0) {
+            ::Sleep(1);
+            continue;
+        }
+        std::vector<char> piece(dwAvailable);
+        DWORD dwRead = 0;
+        if (!::ReadFile(hRead.Get(), piece.data(), dwAvailable, &dwRead, nullptr)) break;
+        received.insert(received.end(), piece.begin(), piece.begin() + dwRead);
+    }
+    caller.join();
+    EXPECT_GT(dSpinnerCpu, 0.0) << "no thread time can be measured here";
+    EXPECT_LT(dCallerCpu, dSpinnerCpu / 2) << "the caller spins while it waits for a free slice";
+    EXPECT_TRUE(received == data) << received.size() << " of " << data.size() << " bytes, or not in order";
+    EXPECT_EQ(strDigest, SystemDigest(data.data(), data.size()));
 }
 
 TEST(HashingWriterTest, FailedWriteStopsTheWriterAndNamesTheError)

@@ -1,11 +1,15 @@
 // What reaches the screen when only a small part of a window changed: the repaint of the invalidated
 // area alone must leave the same pixels on the screen and in the off-screen buffer as a repaint of the
-// whole window, for normal and for layered windows. Pixels are read back from the screen.
+// whole window, for normal and for layered windows. Pixels are read back from the screen. A layered
+// window's presenter passes the whole picture exactly where the system keeps none.
 #include "PaintTestSupport.h"
 
 #include "base/Handles.h"
 #include "control/HorizontalLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
+#include "manager/LayeredPresenter.h"
+
+#include "../support/PixelSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -162,5 +166,49 @@ TEST_P(DirtyPresent, RepaintOfTheHoveredButtonAloneShowsWhatAFullRepaintShows)
 
 INSTANTIATE_TEST_SUITE_P(NormalAndLayered, DirtyPresent, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Layered" : "Normal"; });
+
+TEST(LayeredPresenter, PassesTheWholePictureWhereTheSystemKeepsNoneAndTheDirtyPartElsewhere)
+{
+    // The system keeps a layered window's picture only while the window keeps its size and stays shown:
+    // the first presentation, one at another size, one while hidden and the first after showing again
+    // must pass the whole surface; the others the dirty rectangle alone, clipped to the surface.
+    const SkinUI::CWindowHandle window(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, kX,
+                                                         kY, 100, 80, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(window);
+    const TestSupport::CPixelSurface surface(120, 90, 0xFF3B7DD8);
+    const HDC hdcScreen = ::GetDC(nullptr);
+    SkinUI::CLayeredPresenter presenter;
+    enum class EBefore { Nothing, Hide, Show, Reset };
+    const struct {
+        const char* pszWhat;
+        EBefore before;
+        SIZE szClient;
+        RECT rcDirty;
+        RECT rcExpected;
+    } aSteps[] = {
+        {"the first presentation", EBefore::Show, {100, 80}, {10, 10, 20, 20}, {0, 0, 100, 80}},
+        {"a small change", EBefore::Nothing, {100, 80}, {10, 10, 20, 20}, {10, 10, 20, 20}},
+        {"a change over the edge", EBefore::Nothing, {100, 80}, {90, 70, 130, 100}, {90, 70, 100, 80}},
+        {"no change", EBefore::Nothing, {100, 80}, {0, 0, 0, 0}, {90, 70, 100, 80}},
+        {"another size", EBefore::Nothing, {120, 90}, {10, 10, 20, 20}, {0, 0, 120, 90}},
+        {"a change at the new size", EBefore::Nothing, {120, 90}, {30, 40, 35, 45}, {30, 40, 35, 45}},
+        {"a change while hidden", EBefore::Hide, {120, 90}, {10, 10, 20, 20}, {0, 0, 120, 90}},
+        {"the first change shown again", EBefore::Show, {120, 90}, {10, 10, 20, 20}, {0, 0, 120, 90}},
+        {"a change after that", EBefore::Nothing, {120, 90}, {5, 6, 7, 8}, {5, 6, 7, 8}},
+        {"a change on a surface made anew", EBefore::Reset, {120, 90}, {5, 6, 7, 8}, {0, 0, 120, 90}},
+    };
+    for (const auto& step : aSteps) {
+        if (step.before == EBefore::Hide) ::ShowWindow(window.Get(), SW_HIDE);
+        if (step.before == EBefore::Show) ::ShowWindow(window.Get(), SW_SHOWNOACTIVATE);
+        if (step.before == EBefore::Reset) presenter.Reset();
+        EXPECT_TRUE(presenter.Present(window.Get(), hdcScreen, surface.DC(), step.szClient, step.rcDirty, 255))
+            << step.pszWhat;
+        const RECT& rcPresented = presenter.GetLastPresented();
+        EXPECT_TRUE(::EqualRect(&rcPresented, &step.rcExpected))
+            << step.pszWhat << ": " << rcPresented.left << "," << rcPresented.top << "," << rcPresented.right << ","
+            << rcPresented.bottom;
+    }
+    ::ReleaseDC(nullptr, hdcScreen);
+}
 
 }  // namespace

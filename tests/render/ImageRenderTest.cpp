@@ -226,6 +226,7 @@ int DecodeMutated(const char* pszFormat, unsigned seed, const std::vector<std::s
         const TImagePtr image =
             Decode(TBytes(bytes.begin(), bytes.end()), 0, i % 7 == 0 ? 40 : 0, 0, 0, i % 5 == 0 ? 250 : 100);
         decoded += image != nullptr;
+        if (image) watch.Decoded();
     }
     return decoded;
 }
@@ -383,8 +384,7 @@ std::vector<std::string> RasterSamples(const std::string& format)
     if (format == "jpeg")
         return {encode(stbi_write_jpg_to_func, 3, 90), encode(stbi_write_jpg_to_func, 1, 50),
                 AsString(Encoded('j', 8, 8, std::vector<DWORD>(64, 0xFF808080)))};
-    if (format == "bmp")
-        return {encode(stbi_write_bmp_to_func, 3), encode(stbi_write_bmp_to_func, 4), PaletteBmp()};
+    if (format == "bmp") return {encode(stbi_write_bmp_to_func, 3), encode(stbi_write_bmp_to_func, 4), PaletteBmp()};
     if (format == "tga") {
         std::vector<std::string> samples = {encode(stbi_write_tga_to_func, 4), encode(stbi_write_tga_to_func, 1)};
         stbi_write_tga_with_rle = 0;
@@ -422,9 +422,13 @@ TEST_P(RasterMutation, NeverCrashes)
             const std::vector<std::string> frames = GifFrames(bytes);
             inputs.insert(inputs.end(), frames.begin(), frames.end());
         }
-        for (const std::string& input : inputs)
-            decoded += Decode(TBytes(input.begin(), input.end()), 0, i % 7 == 0 ? 40 : 0, 0, 0,
-                              i % 5 == 0 ? 250 : 100) != nullptr;
+        for (const std::string& input : inputs) {
+            if (Decode(TBytes(input.begin(), input.end()), 0, i % 7 == 0 ? 40 : 0, 0, 0, i % 5 == 0 ? 250 : 100) ==
+                nullptr)
+                continue;
+            ++decoded;
+            watch.Decoded();
+        }
     }
     EXPECT_GT(decoded, 0);
 }
@@ -767,8 +771,11 @@ TEST(DrawInfo, MutatedDescriptorsNeverCrash)
         const RECT placed = CRenderEngine::PlaceImage({2, 2, 22, 22}, info);
         EXPECT_LE(placed.right, 22);
         EXPECT_LE(placed.bottom, 22);
-        drawn += CRenderEngine::DrawImageString(s.DC(), &manager, {2, 2, 22, 22}, {0, 0, 24, 24}, text.c_str(),
-                                                modify.c_str());
+        if (!CRenderEngine::DrawImageString(s.DC(), &manager, {2, 2, 22, 22}, {0, 0, 24, 24}, text.c_str(),
+                                            modify.c_str()))
+            continue;
+        ++drawn;
+        watch.Decoded();
     }
     EXPECT_GT(drawn, mutation::InputCount(3000) / 30);
 }

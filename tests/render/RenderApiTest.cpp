@@ -332,23 +332,63 @@ TEST(GifFrames, EveryFrameComesWithItsDelay)
             << t.what;
         EXPECT_EQ(others.GetSize(), 1) << t.what;
     }
-    // Bounded before decoding: a thousand and one frames, or two frames of 8193 x 8193 (a small file).
-    const auto gifOf = [](BYTE cxHigh, int nFrames) {
-        TBytes bytes = {'G', 'I', 'F', '8', '9', 'a', 1, cxHigh, 1, cxHigh, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF};
+    EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(nullptr, 10, others));
+    EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(gif.data(), 0, others));
+}
+
+TEST(GifFrames, FrameCountAndCanvasAreBoundedTogetherBeforeDecoding)
+{
+    // Every frame becomes a bitmap of the canvas size, so the count (at most 1000) and the canvas times
+    // the count (at most a quarter of the largest image side squared) are each bounded, before anything
+    // is decoded. Each row is a small file of one-pixel frames on a canvas of the given size.
+    const auto gifOf = [](int cx, int cy, int nFrames) {
+        TBytes bytes = {'G',
+                        'I',
+                        'F',
+                        '8',
+                        '9',
+                        'a',
+                        static_cast<BYTE>(cx & 0xFF),
+                        static_cast<BYTE>(cx >> 8),
+                        static_cast<BYTE>(cy & 0xFF),
+                        static_cast<BYTE>(cy >> 8),
+                        0x80,
+                        0,
+                        0,
+                        0xFF,
+                        0,
+                        0,
+                        0,
+                        0,
+                        0xFF};
         for (int i = 0; i < nFrames; ++i)
             bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0});
         bytes.push_back(0x3B);
         return bytes;
     };
-    const TBytes manyFrames = gifOf(0, 1001);
-    const TBytes hugeCanvas = gifOf(0x20, 2);
-    for (const TBytes* pBytes : {&manyFrames, &hugeCanvas}) {
-        EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(const_cast<BYTE*>(pBytes->data()),
-                                                           static_cast<DWORD>(pBytes->size()), others));
-        EXPECT_EQ(others.GetSize(), 1);
+    const struct {
+        const char* pszWhat;
+        int cx, cy, nFrames;
+        bool bLoads;
+    } aCases[] = {
+        {"1000 frames, the most there may be", 1, 1, 1000, true},
+        {"1001 frames", 1, 1, 1001, false},
+        {"one frame larger than all frames together may be", 8193, 8193, 1, false},
+        {"1000 frames of a canvas each within the limit, together over it", 260, 260, 1000, false},
+    };
+    for (const auto& c : aCases) {
+        const TBytes gif = gifOf(c.cx, c.cy, c.nFrames);
+        SkinUI::CStdPtrArray frames;
+        EXPECT_EQ(CRenderEngine::LoadGifImageFromMemory(const_cast<BYTE*>(gif.data()), static_cast<DWORD>(gif.size()),
+                                                        frames),
+                  c.bLoads)
+            << c.pszWhat;
+        EXPECT_EQ(frames.GetSize(), c.bLoads ? c.nFrames : 0) << c.pszWhat;
+        for (int i = 0; i < frames.GetSize(); ++i) {
+            const TImagePtr pFrame(static_cast<TImageInfo*>(frames.GetAt(i)));
+            EXPECT_NE(pFrame->hBitmap, nullptr) << c.pszWhat << ", frame " << i;
+        }
     }
-    EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(nullptr, 10, others));
-    EXPECT_FALSE(CRenderEngine::LoadGifImageFromMemory(gif.data(), 0, others));
 }
 
 TEST(GdiplusImages, FromBytesAndFromAName)

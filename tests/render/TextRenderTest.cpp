@@ -197,6 +197,8 @@ TEST_F(TextRender, MalformedMarkupNeverCrashes)
             m_surface.DC(), &m_manager, rc, text.c_str(), 0xFF000000, m_rects, m_texts, links, 1,
             static_cast<UINT>(mutator.Below(2) ? DT_WORDBREAK : DT_SINGLELINE | DT_END_ELLIPSIS));
         EXPECT_LE(links, 4);
+        // The markup reader has no refusal: every text is drawn, what it does not know as plain text.
+        watch.Decoded();
     }
 }
 

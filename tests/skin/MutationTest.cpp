@@ -212,7 +212,7 @@ void ReportDocuments(const TStats& s)
 // The fixture skin, plus the same files in an encrypted archive built here.
 std::string EncryptedFixture()
 {
-    std::vector<TZipEntrySpec> entries;
+    std::vector<TZipFixtureEntry> entries;
     SkinUI::CZipArchiveHandle hZip;
     DWORD size = 0;
     const BYTE* data = FixtureArchive(&size);
@@ -222,7 +222,7 @@ std::string EncryptedFixture()
         GetZipEntry(hZip.Get(), i, &info);
         std::string content(info.unc_size, '\0');
         ExtractZipEntry(hZip.Get(), i, &content[0], info.unc_size);
-        TZipEntrySpec entry = (i % 2 == 0 ? Deflated : Stored)(Utf8(info.name), content);
+        TZipFixtureEntry entry = (i % 2 == 0 ? Deflated : Stored)(Utf8(info.name), content);
         entry.password = kPassword;
         entries.push_back(entry);
     }
@@ -274,6 +274,7 @@ TEST_F(MutationTest, CorruptedArchivesFailCleanly)
 
         SkinUI::CZipArchiveHandle hZip(SkinUI::OpenZipArchive(bytes.data(), DWORD(bytes.size()), password));
         ++(hZip ? stats.opened : stats.refused);
+        if (hZip) watch.Decoded();
         if (hZip) ExerciseArchive(hZip.Get(), stats);
         if (i % 25 == 0) {
             const std::wstring path = folder.Write(L"mutated.zip", bytes);
@@ -314,6 +315,7 @@ TEST_F(MutationTest, CorruptedDocumentsFailCleanly)
         CXmlDocumentUI doc;
         if (doc.load_buffer(bytes.data(), bytes.size())) {
             ++stats.loaded;
+            watch.Decoded();
             EXPECT_GT(WalkDocument(doc, stats), 0u);
         } else {
             ++stats.parseErrors;
@@ -359,6 +361,7 @@ TEST_F(MutationTest, CorruptedSkinsBuildAndPaint)
         SkinUI::CControlUI* const pRoot = builder.Create(L"Mutated.xml", nullptr, &callback, &window.manager);
         if (pRoot == nullptr) continue;
         ++built;
+        watch.Decoded();
         ASSERT_TRUE(window.manager.AttachDialog(pRoot)) << CMutationWatch::Current();
         pRoot->SetPos({0, 0, 200, 150});
         pRoot->Paint(hDC.Get(), {0, 0, 200, 150}, nullptr);
@@ -393,6 +396,7 @@ TEST_F(MutationTest, CorruptedLanguageFilesFailCleanly)
         SkinUI::CLangManagerUI::SetLanguage(L"Lang\\Mutated", L"mu");
         SkinUI::CLangManagerUI languages;
         const SkinUI::CLangPackageUI* const pPackage = languages.AddPackage(L"MainFrame.xml");
+        if (pPackage != nullptr) watch.Decoded();
         SkinUI::CLangPackageUI inline_package;
         const std::wstring text = Widen(package);
         if (!text.empty() && text[0] == L'<') inline_package.LoadResource(text.c_str());

@@ -173,7 +173,7 @@ TEST_F(ResourceSettingsTest, ArchivePasswordIsUsedInTheAnsiCodePage)
     const std::wstring password = L"Sk\u00E9n-2";
     char ansi[16] = {};
     ::WideCharToMultiByte(CP_ACP, 0, password.c_str(), -1, ansi, sizeof(ansi), nullptr, nullptr);
-    TZipEntrySpec entry = Deflated("secret.xml", "<Secret/>");
+    TZipFixtureEntry entry = Deflated("secret.xml", "<Secret/>");
     entry.password = ansi;
     const std::string bytes = BuildZip({entry}).bytes;
     CTempFolder folder;

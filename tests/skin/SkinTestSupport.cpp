@@ -59,7 +59,7 @@ void AppendDword(std::string& out, DWORD value)
     AppendWord(out, WORD(value >> 16));
 }
 
-std::string ExtraField(const TZipEntrySpec& e)
+std::string ExtraField(const TZipFixtureEntry& e)
 {
     std::string extra;
     if (!e.unixModified) return extra;
@@ -71,7 +71,7 @@ std::string ExtraField(const TZipEntrySpec& e)
 }
 
 // The stored bytes of an entry: compressed, then encrypted behind its 12-byte header.
-std::string Payload(const TZipEntrySpec& e, DWORD crc)
+std::string Payload(const TZipFixtureEntry& e, DWORD crc)
 {
     std::string payload = e.method == 8 ? RawDeflate(e.data) : e.data;
     if (e.password.empty()) return payload;
@@ -91,12 +91,12 @@ std::pair<const BYTE*, DWORD> FindBytes(int id, LPCWSTR type)
 
 }  // namespace
 
-TZipImage BuildZip(const std::vector<TZipEntrySpec>& entries, const std::string& comment, const std::string& prefix)
+TZipImage BuildZip(const std::vector<TZipFixtureEntry>& entries, const std::string& comment, const std::string& prefix)
 {
     TZipImage image;
     std::string& out = image.bytes;
     std::string central;
-    for (const TZipEntrySpec& e : entries) {
+    for (const TZipFixtureEntry& e : entries) {
         const DWORD crc = Crc32(e.data);
         const std::string payload = Payload(e, crc);
         const std::string extra = ExtraField(e);
@@ -163,26 +163,26 @@ TZipImage BuildZip(const std::vector<TZipEntrySpec>& entries, const std::string&
     return image;
 }
 
-TZipEntrySpec Stored(const std::string& name, const std::string& data)
+TZipFixtureEntry Stored(const std::string& name, const std::string& data)
 {
-    TZipEntrySpec e;
+    TZipFixtureEntry e;
     e.name = name;
     e.data = data;
     e.method = 0;
     return e;
 }
 
-TZipEntrySpec Deflated(const std::string& name, const std::string& data)
+TZipFixtureEntry Deflated(const std::string& name, const std::string& data)
 {
-    TZipEntrySpec e;
+    TZipFixtureEntry e;
     e.name = name;
     e.data = data;
     return e;
 }
 
-TZipEntrySpec Directory(const std::string& name)
+TZipFixtureEntry Directory(const std::string& name)
 {
-    TZipEntrySpec e = Stored(name, std::string());
+    TZipFixtureEntry e = Stored(name, std::string());
     e.externalAttr = FILE_ATTRIBUTE_DIRECTORY;
     return e;
 }

@@ -13,7 +13,7 @@
 namespace skintest {
 
 // One entry of an archive built by BuildZip.
-struct TZipEntrySpec {
+struct TZipFixtureEntry {
     std::string name;  // UTF-8, as stored
     std::string data;
     WORD method = 8;              // 0 stored, 8 deflated, anything else written as stored bytes
@@ -37,12 +37,12 @@ struct TZipImage {
 
 // Writes the entries in order; prefix goes in front of the archive without adjusting its offsets,
 // as a self-extractor stub would.
-TZipImage BuildZip(const std::vector<TZipEntrySpec>& entries, const std::string& comment = std::string(),
+TZipImage BuildZip(const std::vector<TZipFixtureEntry>& entries, const std::string& comment = std::string(),
                    const std::string& prefix = std::string());
 
-TZipEntrySpec Stored(const std::string& name, const std::string& data);
-TZipEntrySpec Deflated(const std::string& name, const std::string& data);
-TZipEntrySpec Directory(const std::string& name);
+TZipFixtureEntry Stored(const std::string& name, const std::string& data);
+TZipFixtureEntry Deflated(const std::string& name, const std::string& data);
+TZipFixtureEntry Directory(const std::string& name);
 
 void PutWord(std::string& bytes, size_t pos, WORD value);
 void PutDword(std::string& bytes, size_t pos, DWORD value);

@@ -322,7 +322,7 @@ protected:
             {"Over.xml", DocumentOfSize(kLimit + 1)},
             {"Broken.xml", "<Window>"},
         };
-        std::vector<TZipEntrySpec> entries;
+        std::vector<TZipFixtureEntry> entries;
         for (const auto& file : files) {
             if (GetParam() == kFolder) m_folder.Write(Widen(file.first), file.second);
             entries.push_back(Deflated(file.first, file.second));

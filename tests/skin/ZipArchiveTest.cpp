@@ -66,9 +66,9 @@ TExtraction ExtractWhole(SkinUI::HZIPARCHIVE hZip, int index)
     return Extract(hZip, index, info.unc_size);
 }
 
-std::vector<TZipEntrySpec> MixedEntries()
+std::vector<TZipFixtureEntry> MixedEntries()
 {
-    TZipEntrySpec unixFile = Deflated("skin/MainFrame.xml", SampleText(40000));
+    TZipFixtureEntry unixFile = Deflated("skin/MainFrame.xml", SampleText(40000));
     unixFile.madeBy = 0x0314;
     unixFile.externalAttr = DWORD(0100444) << 16;  // regular file, read-only
     return {Stored("readme.txt", "stored bytes"), Directory("skin/"), unixFile, Deflated("empty.bin", "")};
@@ -78,7 +78,7 @@ class ZipSourceTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ZipSourceTest, ReadsStoredDeflatedAndDirectoryEntries)
 {
-    const std::vector<TZipEntrySpec> entries = MixedEntries();
+    const std::vector<TZipFixtureEntry> entries = MixedEntries();
     CArchiveSource source(BuildZip(entries).bytes, GetParam());
     ASSERT_NE(source.Get(), nullptr);
     ASSERT_EQ(GetZipEntryCount(source.Get()), 4);
@@ -128,11 +128,11 @@ TEST_P(ZipSourceTest, FindsNamesExactlyOrIgnoringAsciiCase)
 
 TEST_P(ZipSourceTest, EncryptedEntriesNeedTheirPassword)
 {
-    TZipEntrySpec stored = Stored("a.txt", "secret stored");
+    TZipFixtureEntry stored = Stored("a.txt", "secret stored");
     stored.password = "p\xE4ss";  // ANSI bytes
-    TZipEntrySpec deflated = Deflated("b.xml", SampleText(5000));
+    TZipFixtureEntry deflated = Deflated("b.xml", SampleText(5000));
     deflated.password = stored.password;
-    TZipEntrySpec described = deflated;
+    TZipFixtureEntry described = deflated;
     described.name = "c.xml";
     described.dataDescriptor = true;
     const std::string bytes = BuildZip({stored, deflated, described}).bytes;
@@ -205,7 +205,7 @@ TEST(ZipArchiveTest, ReportsSanitisedNamesAttributesAndTimes)
         {"a/../../d.xml", L"d.xml"},           {"../e.xml", L"e.xml"},       {"x\\..\\y/../f.xml", L"f.xml"},
         {"..g/h..x/i.xml", L"..g/h..x/i.xml"}, {"C:../j.xml", L"j.xml"},
     };
-    std::vector<TZipEntrySpec> entries;
+    std::vector<TZipFixtureEntry> entries;
     for (const auto& n : names)
         entries.push_back(Stored(n.stored, "x"));
     CArchiveSource source(BuildZip(entries).bytes, false);
@@ -215,12 +215,12 @@ TEST(ZipArchiveTest, ReportsSanitisedNamesAttributesAndTimes)
         EXPECT_STREQ(info.name, names[i].reported) << names[i].stored;
     }
 
-    TZipEntrySpec dos = Stored("dos.txt", "x");
+    TZipFixtureEntry dos = Stored("dos.txt", "x");
     dos.externalAttr = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    TZipEntrySpec unixDir = Stored("unixdir", "");
+    TZipFixtureEntry unixDir = Stored("unixdir", "");
     unixDir.madeBy = 0x0314;
     unixDir.externalAttr = DWORD(040755) << 16;
-    TZipEntrySpec stamped = Stored("stamped.txt", "x");
+    TZipFixtureEntry stamped = Stored("stamped.txt", "x");
     stamped.unixModified = 1600000000;  // 2020-09-13 12:26:40 UTC
     CArchiveSource attrs(BuildZip({dos, unixDir, stamped}).bytes, false);
     ZipEntryInfo info = {};
@@ -289,8 +289,8 @@ const int kDamagedEntry = 1;
 TEST(ZipArchiveTest, RejectsDamagedArchivesWithoutOverrunning)
 {
     const std::string text = SampleText(30000);
-    const std::vector<TZipEntrySpec> entries = {Stored("first.txt", "0123456789"), Deflated("skin.xml", text),
-                                                Stored("last.txt", "tail")};
+    const std::vector<TZipFixtureEntry> entries = {Stored("first.txt", "0123456789"), Deflated("skin.xml", text),
+                                                   Stored("last.txt", "tail")};
     const TZipImage pristine = BuildZip(entries);
     const size_t e = pristine.endRecord;
     const size_t c = pristine.centralHeaders[kDamagedEntry];

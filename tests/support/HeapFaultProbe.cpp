@@ -1,6 +1,7 @@
-// A program with a deliberate heap fault, read under a mutation watch as input 0 of the format
-// "heap-<fault>": "overrun" writes past the end of a block it keeps, "double-free" frees a block twice,
-// "none" does neither. The heap tests run it to see the fault reported.
+// A program with a deliberate fault, read under a mutation watch as input 0 of the format "heap-<fault>":
+// "overrun" writes past the end of a block it keeps, "double-free" frees a block twice, "crash" writes
+// through a null pointer, "hang" never ends its input, "none" does none of these. The heap tests and the
+// mutation campaign's positive controls run it to see the fault reported.
 #include "MutationWatch.h"
 
 #include <cstdlib>
@@ -27,15 +28,30 @@ void DoubleFree()
     std::free(g_block);
 }
 
+int* volatile g_pNothing = nullptr;
+
+void Crash()
+{
+    *g_pNothing = 1;
+}
+
+void Hang()
+{
+    ::Sleep(INFINITE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string fault = argc > 1 ? argv[1] : "none";
-    mutation::CMutationWatch watch(("heap-" + fault).c_str(), 1);
+    // A short deadline, so that the planted hang is reported soon.
+    mutation::CMutationWatch watch(("heap-" + fault).c_str(), 1, 2000);
     watch.Begin(0);
     if (fault == "overrun") Overrun();
     if (fault == "double-free") DoubleFree();
+    if (fault == "crash") Crash();
+    if (fault == "hang") Hang();
     watch.Begin(1);
     return 0;
 }

@@ -2,7 +2,7 @@
 // ends the process when one input takes longer than its deadline, checks every heap of the process
 // after each input, and prints the run's figures. Lines start with "[mutation]": "CRASH ...", "HANG ..."
 // and "HEAP ..." carry the format, seed and index that reproduce the input; the closing line gives the
-// inputs tried, what was reported and the time taken.
+// inputs tried, what was reported, how many inputs decoded (the test says which did) and the time taken.
 //
 // Wine's heap checking (WINEDEBUG=warn+heap) reports a double free when it happens, but a write past a
 // block's end only when the heap is validated: freeing the block does not look at its tail. Hence the
@@ -34,6 +34,7 @@ public:
         Describe(-1);
         m_pHandler = ::AddVectoredExceptionHandler(1, &OnException);
         m_pPreviousAbort = std::signal(SIGABRT, &OnAbort);
+        m_pPreviousFilter = ::SetUnhandledExceptionFilter(&OnUnhandled);
         m_watchdog = std::thread([this] { Watch(); });
     }
     ~CMutationWatch()
@@ -42,11 +43,13 @@ public:
         ::SetEvent(m_hBeat.Get());
         m_watchdog.join();
         CheckHeaps();
+        ::SetUnhandledExceptionFilter(m_pPreviousFilter);
         std::signal(SIGABRT, m_pPreviousAbort);
         ::RemoveVectoredExceptionHandler(m_pHandler);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_tStart).count();
-        std::printf("[mutation] format=%s seed=%u inputs=%d crashes=%d hangs=%d heap=%d seconds=%.1f\n",
-                    m_format.c_str(), m_seed, m_nInputs, s_nCrashes.load(), s_nHangs.load(), s_nHeap.load(), seconds);
+        std::printf("[mutation] format=%s seed=%u inputs=%d crashes=%d hangs=%d heap=%d decoded=%d seconds=%.1f\n",
+                    m_format.c_str(), m_seed, m_nInputs, s_nCrashes.load(), s_nHangs.load(), s_nHeap.load(), m_nDecoded,
+                    seconds);
         std::fflush(stdout);
     }
     CMutationWatch(const CMutationWatch&) = delete;
@@ -59,6 +62,15 @@ public:
         Describe(index);
         ++m_nInputs;
         ::SetEvent(m_hBeat.Get());
+    }
+
+    // The current input decoded (was read as what it claims to be); counted once per input, so that the
+    // record shows how much of a campaign went past the readers' first refusals.
+    void Decoded()
+    {
+        if (m_nDecodedIndex == m_nInputs) return;
+        m_nDecodedIndex = m_nInputs;
+        ++m_nDecoded;
     }
 
     // "format=... seed=... index=...", for the messages of the test's own checks.
@@ -134,6 +146,14 @@ private:
         return EXCEPTION_CONTINUE_SEARCH;
     }
 
+    // Ends the process as soon as a crash is reported: the system's debugger would hold it until the
+    // run's wall-clock limit.
+    static LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* pInfo)
+    {
+        ::TerminateProcess(::GetCurrentProcess(), pInfo->ExceptionRecord->ExceptionCode);
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
+
     static void OnAbort(int)
     {
         ++s_nCrashes;
@@ -152,8 +172,11 @@ private:
     const std::chrono::steady_clock::time_point m_tStart;
     std::atomic<bool> m_bStop{false};
     int m_nInputs = 0;
+    int m_nDecoded = 0;
+    int m_nDecodedIndex = 0;  // m_nInputs when the last decoded input was counted
     PVOID m_pHandler = nullptr;
     void (*m_pPreviousAbort)(int) = nullptr;
+    LPTOP_LEVEL_EXCEPTION_FILTER m_pPreviousFilter = nullptr;
     std::thread m_watchdog;
 };
 

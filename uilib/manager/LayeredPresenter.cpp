@@ -23,6 +23,7 @@ bool CLayeredPresenter::Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE s
     info.pblend = &blend;
     info.dwFlags = ULW_ALPHA;
     info.prcDirty = &rcChanged;
+    m_rcPresented = rcChanged;
     const bool bShown = ::UpdateLayeredWindowIndirect(hWnd, &info) != FALSE;
     m_szShown = szClient;
     m_bWholeShown = bShown && bVisible;

@@ -21,9 +21,13 @@ public:
     bool Present(HWND hWnd, HDC hdcScreen, HDC hdcSurface, SIZE szClient, const RECT& rcDirty, BYTE byOpacity);
     // The next presentation passes the whole surface (the surface was made anew).
     void Reset() { m_bWholeShown = false; }
+    // The rectangle the last presentation handed to the system, empty before the first: what the rules
+    // above decided, for the tests.
+    const RECT& GetLastPresented() const { return m_rcPresented; }
 
 private:
     SIZE m_szShown = {};
+    RECT m_rcPresented = {};
     bool m_bWholeShown = false;  // the compositor holds a whole picture of m_szShown, on a shown window
 };
 
