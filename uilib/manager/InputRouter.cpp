@@ -4,6 +4,7 @@
 #include "control/AccessibleHostUI.h"
 #include "control/AccessibleUI.h"
 #include "control/ControlUI.h"
+#include "control/RichEditUI.h"
 #include "manager/DragImage.h"
 #include "manager/DragSource.h"
 #include "manager/PaintManagerUI.h"
@@ -902,6 +903,17 @@ void CInputRouter::DeliverNotify(TNotifyUI& Msg)
     }
 }
 
+// A focused edit that takes Tab as input (a rich edit that wants tabs, a web view) keeps the key.
+bool CInputRouter::FocusKeepsTab() const
+{
+    if (m_pFocus == nullptr || !m_pFocus->IsVisible() || !m_pFocus->IsEnabled()) return false;
+    LPCTSTR pstrClass = m_pFocus->GetClass();
+    if (std::wcsstr(pstrClass, L"WkeWebkitUI") != nullptr) return true;
+    if (std::wcsstr(pstrClass, L"RichEditUI") == nullptr) return false;
+    const auto* pEdit = static_cast<const CRichEditUI*>(m_pFocus->GetInterface(L"RichEdit"));
+    return pEdit != nullptr && pEdit->IsWantTab();
+}
+
 bool CInputRouter::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
     for (int i = 0; i < m_aPreMessageFilters.GetSize(); ++i) {
@@ -917,11 +929,7 @@ bool CInputRouter::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         case WM_KEYDOWN: {
             if (wParam == VK_RETURN || wParam == VK_ESCAPE) return PressDialogKey(wParam);
             if (wParam != VK_TAB) return false;
-            // Controls that take Tab as input keep it.
-            if (m_pFocus != nullptr && m_pFocus->IsVisible() && m_pFocus->IsEnabled() &&
-                std::wcsstr(m_pFocus->GetClass(), L"WkeWebkitUI") != nullptr) {
-                return false;
-            }
+            if (FocusKeepsTab()) return false;
             m_bFocusMarkShown = true;
             SetNextTabControl(::GetKeyState(VK_SHIFT) >= 0);
             return true;
