@@ -50,7 +50,7 @@ protected:
     // Controls report user actions as notifications; "click" ones arrive here.
     void OnNotifyClick(TNotifyUI& msg) override
     {
-        if (msg.pSource->GetName() == L"btn_Ok") Close(IDOK);
+        if (msg.pSource != nullptr && msg.pSource->GetName() == L"btn_Ok") Close(IDOK);
     }
 };
 
@@ -64,13 +64,17 @@ protected:
     // them. The pointers stay valid for the window's life; the paint manager (m_pm) owns the controls.
     void InitWindow() override
     {
+        // A name the skin does not have gives null, so a changed skin cannot crash the program.
         m_pName = m_pm.FindControl(L"edit_Name");
         m_pAnswer = m_pm.FindControl(L"txt_Answer");
-        m_pShout = static_cast<COptionUI*>(m_pm.FindControl(L"opt_Shout")->GetInterface(L"Option"));
+        if (CControlUI* pShout = m_pm.FindControl(L"opt_Shout")) {
+            m_pShout = static_cast<COptionUI*>(pShout->GetInterface(L"Option"));
+        }
     }
 
     void OnNotifyClick(TNotifyUI& msg) override
     {
+        if (msg.pSource == nullptr) return;  // a sender already deleted
         const CSkinString sName = msg.pSource->GetName();
         if (sName == L"btn_Greet") Greet();
         if (sName == L"btn_About") CAboutWnd::Show(m_hWnd);
@@ -87,11 +91,12 @@ private:
     // Step 4: changing what controls show. SetText repaints the control by itself.
     void Greet()
     {
+        if (m_pName == nullptr || m_pAnswer == nullptr) return;
         CSkinString sName = m_pName->GetText();
         if (sName.IsEmpty()) sName = CLangManagerUI::GetString(kNobodyId);
         CSkinString sGreeting = CLangManagerUI::GetString(kGreetingId);
         sGreeting.Replace(L"{name}", sName);
-        if (m_pShout->IsSelected()) sGreeting.MakeUpper();
+        if (m_pShout != nullptr && m_pShout->IsSelected()) sGreeting.MakeUpper();
         m_pAnswer->SetText(sGreeting);
     }
 
