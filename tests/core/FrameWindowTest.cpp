@@ -1,6 +1,9 @@
-// Skinned frame windows on real windows: hit tests of the caption and the size box, the single-instance
-// message, the modal loop and the ways a window goes, and a skin that cannot be built.
+// Skinned frame windows on real windows: hit tests of the caption and the size box, the window buttons
+// through maximising and restoring, printing the client area, the single-instance message, the modal
+// loop and the ways a window goes, and a skin that cannot be built.
+#include "base/Handles.h"
 #include "control/ControlUI.h"
+#include "manager/PaintManagerUI.h"
 #include "window/UIApplication.h"
 #include "window/UIFrameWnd.h"
 
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SkinUI;
 
@@ -147,6 +151,124 @@ TEST(FrameWindowTest, CaptionEndsAtItsBottom)
     EXPECT_EQ(frame.HitTest(150, 20), HTCAPTION);
     EXPECT_EQ(frame.HitTest(150, 45), HTCLIENT) << "below the caption a label is client area";
     EXPECT_EQ(frame.HitTest(0, 0), HTCAPTION) << "no size box";
+}
+
+// The window buttons of a caption bar: maximise and restore take turns, minimise stays.
+constexpr wchar_t kButtonsSkin[] =
+    L"<Window size=\"300,200\"><VerticalLayout><HorizontalLayout height=\"30\">"
+    L"<Button name=\"windowmaxbtn\" width=\"30\"/><Button name=\"windowrestorebtn\" width=\"30\"/>"
+    L"<Button name=\"windowminbtn\" width=\"30\"/></HorizontalLayout><Control/></VerticalLayout></Window>";
+
+void Click(HWND hWnd, int x, int y)
+{
+    ::SendMessageW(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    ::SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+}
+
+TEST(FrameWindowTest, MaximiseAndRestoreSwapTheWindowButtons)
+{
+    CTestFrame frame(kButtonsSkin);
+    ASSERT_NE(frame.CreateAt(30, 30), nullptr);
+    Pump();
+    CPaintManagerUI* pm = frame.GetManager();
+    CControlUI* pMax = pm->FindControl(L"windowmaxbtn");
+    CControlUI* pRestore = pm->FindControl(L"windowrestorebtn");
+    ASSERT_NE(pMax, nullptr);
+    ASSERT_NE(pRestore, nullptr);
+    EXPECT_TRUE(pMax->IsVisible()) << "windowinit shows the maximise button of a normal window";
+    EXPECT_FALSE(pRestore->IsVisible());
+
+    // Through the buttons (a hidden button takes no room, so each stands at the bar's start in turn).
+    Click(frame, 15, 15);
+    EXPECT_TRUE(::IsZoomed(frame));
+    EXPECT_FALSE(pMax->IsVisible());
+    EXPECT_TRUE(pRestore->IsVisible());
+    Click(frame, 15, 15);
+    EXPECT_FALSE(::IsZoomed(frame));
+    EXPECT_TRUE(pMax->IsVisible());
+    EXPECT_FALSE(pRestore->IsVisible());
+
+    // Through the system's commands, as from the system menu or a double click on the caption.
+    const struct {
+        WPARAM wCommand;
+        bool bZoomed;
+        bool bIconic;
+    } steps[] = {
+        {SC_MAXIMIZE, true, false}, {SC_RESTORE, false, false}, {SC_MINIMIZE, false, true}, {SC_RESTORE, false, false}};
+    for (const auto& step : steps) {
+        ::SendMessageW(frame, WM_SYSCOMMAND, step.wCommand, 0);
+        Pump();
+        EXPECT_EQ(::IsZoomed(frame) != FALSE, step.bZoomed) << std::hex << step.wCommand;
+        EXPECT_EQ(::IsIconic(frame) != FALSE, step.bIconic) << std::hex << step.wCommand;
+        EXPECT_EQ(pMax->IsVisible(), !step.bZoomed) << std::hex << step.wCommand;
+        EXPECT_EQ(pRestore->IsVisible(), step.bZoomed) << std::hex << step.wCommand;
+    }
+    Click(frame, 45, 15);
+    EXPECT_TRUE(::IsIconic(frame)) << "the minimise button, next to the one shown of the other two";
+}
+
+// A native child window that fills its client area blue when printed, and records the flags.
+std::vector<LPARAM> s_printFlags;
+
+LRESULT CALLBACK PrintProbeProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg != WM_PRINT) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    s_printFlags.push_back(lParam);
+    RECT rc = {};
+    ::GetClientRect(hWnd, &rc);
+    const HBRUSH hBlue = ::CreateSolidBrush(RGB(0, 0, 255));
+    ::FillRect(reinterpret_cast<HDC>(wParam), &rc, hBlue);
+    ::DeleteObject(hBlue);
+    return 0;
+}
+
+TEST(FrameWindowTest, PrintClientPaintsTheTreeAndOnRequestTheChildWindows)
+{
+    CTestFrame frame(L"<Window size=\"300,200\"><VerticalLayout bkcolor=\"#FFFF0000\"/></Window>");
+    ASSERT_NE(frame.CreateAt(20, 20), nullptr);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PrintProbeProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VexmoraPrintProbe";
+    ::RegisterClassW(&wc);
+    const HWND hChild = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 100, 50, 40, 30, frame,
+                                          nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hChild, nullptr);
+    Pump();
+
+    const HDC hScreen = ::GetDC(nullptr);
+    SkinUI::CMemoryDCHandle hDC(::CreateCompatibleDC(hScreen));
+    ::ReleaseDC(nullptr, hScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 300, -200, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pBits = nullptr;
+    SkinUI::CBitmapHandle hBitmap(::CreateDIBSection(hDC.Get(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0));
+    ASSERT_NE(pBits, nullptr);
+    const HGDIOBJ hOld = ::SelectObject(hDC.Get(), hBitmap.Get());
+    const auto pixel = [pBits](int x, int y) {
+        ::GdiFlush();
+        return static_cast<const DWORD*>(pBits)[y * 300 + x] & 0xFFFFFF;
+    };
+    const struct {
+        LPARAM lFlags;
+        DWORD dwInChild;
+        size_t nPrinted;
+    } cases[] = {{PRF_CLIENT, 0xFF0000, 0}, {PRF_CLIENT | PRF_CHILDREN, 0x0000FF, 1}};
+    for (const auto& c : cases) {
+        std::fill_n(static_cast<DWORD*>(pBits), 300 * 200, 0u);
+        s_printFlags.clear();
+        ::SendMessageW(frame, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hDC.Get()), c.lFlags);
+        EXPECT_EQ(pixel(10, 10), 0xFF0000u) << "the tree is painted";
+        EXPECT_EQ(pixel(120, 65), c.dwInChild) << "the child window at its place";
+        EXPECT_EQ(pixel(99, 49), 0xFF0000u) << "only there";
+        ASSERT_EQ(s_printFlags.size(), c.nPrinted);
+        if (c.nPrinted != 0) {
+            EXPECT_EQ(s_printFlags[0], c.lFlags | PRF_NONCLIENT);
+        }
+    }
+    ::SelectObject(hDC.Get(), hOld);
 }
 
 TEST(FrameWindowTest, SingleInstanceMessageRestoresOnlyTheMainWindow)

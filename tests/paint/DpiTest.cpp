@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using PaintTest::CHostWindow;
 using SkinUI::CControlUI;
@@ -144,6 +145,33 @@ void UseSvgFolder()
     DWORD written = 0;
     ::WriteFile(file.Get(), kSvg, sizeof(kSvg) - 1, &written, nullptr);
     CPaintManagerUI::SetResourcePath(dir.c_str());
+}
+
+// A 24-bit BMP of cx x cy pixels in the resource folder (the one UseSvgFolder made): colour left of
+// xSplit, colour right from it on.
+void WriteSplitBmp(const wchar_t* pstrName, int cx, int cy, int xSplit, COLORREF left, COLORREF right)
+{
+    const int stride = (cx * 3 + 3) & ~3;
+    std::vector<BYTE> bytes(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * cy);
+    auto* pFile = reinterpret_cast<BITMAPFILEHEADER*>(bytes.data());
+    pFile->bfType = 0x4D42;
+    pFile->bfSize = static_cast<DWORD>(bytes.size());
+    pFile->bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    auto* pInfo = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data() + sizeof(BITMAPFILEHEADER));
+    *pInfo = {sizeof(BITMAPINFOHEADER), cx, cy, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    for (int y = 0; y < cy; ++y) {
+        for (int x = 0; x < cx; ++x) {
+            const COLORREF c = x < xSplit ? left : right;
+            BYTE* p = bytes.data() + pFile->bfOffBits + static_cast<size_t>(y) * stride + x * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    }
+    const std::wstring path = CPaintManagerUI::GetResourcePath().GetData() + std::wstring(pstrName);
+    const SkinUI::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 // A 300 x 200 (at 96 DPI) window built in code:
@@ -286,6 +314,33 @@ TEST(DpiWindow, ScreenshotsAt96And144Dpi)
         Gdiplus::Bitmap saved(file.c_str());
         EXPECT_EQ(static_cast<int>(saved.GetWidth()), 300 * dpi / 96);
         EXPECT_EQ(static_cast<int>(saved.GetHeight()), 200 * dpi / 96);
+    }
+}
+
+TEST(DpiWindow, ScaledImageVariantsReplaceTheImageWithTheirSourceScaled)
+{
+    // variant.bmp is red, 16 x 16; variant@150.bmp is 24 x 24, blue up to x 12 and green from there. The
+    // descriptor takes the right half at 100 %, so at 150 % the variant's source must be scaled to land
+    // on green; a variant used with the unscaled source would show blue and green.
+    UseSvgFolder();
+    WriteSplitBmp(L"variant.bmp", 16, 16, 16, RGB(255, 0, 0), RGB(255, 0, 0));
+    WriteSplitBmp(L"variant@150.bmp", 24, 24, 12, RGB(0, 0, 255), RGB(0, 255, 0));
+    struct TCase {
+        int dpi;
+        DWORD dwExpected;
+    } cases[] = {{96, 0xFF0000}, {120, 0xFF0000}, {144, 0x00FF00}};
+    for (const TCase& c : cases) {
+        CHostWindow host(100, 100);
+        auto* pImage = new CControlUI;
+        pImage->SetBkImage(L"file='variant.bmp' source='8,0,16,16'");
+        host.manager.AttachDialog(pImage);
+        host.manager.SetDPI(c.dpi);
+        host.Show();
+        host.Settle();
+        const SIZE size = host.manager.GetClientSize();
+        for (const POINT pt : {POINT{2, 2}, POINT{size.cx / 2, size.cy / 2}, POINT{size.cx - 3, size.cy - 3}}) {
+            EXPECT_EQ(host.Pixel(pt.x, pt.y) & 0xFFFFFF, c.dwExpected) << c.dpi << " DPI at " << pt.x << "," << pt.y;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // order, keys, message filters and the message loop's pre-message handling, and control timers.
 #include "PaintTestSupport.h"
 
+#include "control/RichEditUI.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -297,6 +299,29 @@ TEST_F(InputTest, TabOrderWrapsBothWaysAndSkipsControlsThatAreNoTabStops)
     }
     window.manager.SetFocus(pN);
     EXPECT_EQ(window.manager.GetFocus(), pN);  // not a tab stop, but it can take the focus
+}
+
+TEST_F(InputTest, AFocusedRichEditKeepsTabOnlyWhenItWantsTabs)
+{
+    auto* pEdit = new SkinUI::CRichEditUI;
+    pEdit->SetFloat(true);
+    pEdit->SetFixedXY(SIZE{10, 100});
+    pEdit->SetFixedWidth(120);
+    pEdit->SetFixedHeight(30);
+    pRoot->Add(pEdit);
+    window.Paint();
+    CHostWindow::Pump();
+    struct TCase {
+        const wchar_t* pstrWantTab;
+        bool bKept;
+    } cases[] = {{L"true", true}, {L"false", false}};
+    for (const TCase& c : cases) {
+        pEdit->SetAttribute(L"wanttab", c.pstrWantTab);
+        window.manager.SetFocus(pEdit);
+        ASSERT_EQ(window.manager.GetFocus(), pEdit);
+        EXPECT_EQ(PressTab(false), !c.bKept) << "wanttab=" << c.pstrWantTab;
+        EXPECT_EQ(window.manager.GetFocus() == pEdit, c.bKept) << "wanttab=" << c.pstrWantTab;
+    }
 }
 
 TEST_F(InputTest, TabWhileAnUpdateIsPendingMovesTheFocusOnTheNextPaint)

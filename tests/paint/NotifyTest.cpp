@@ -1,9 +1,11 @@
 // Notifications: synchronous delivery to the sender's event source and the listeners, and the queue
 // that other threads fill and the window's thread drains (one queue message at a time, in order, after
-// the delayed clean-up of removed controls).
+// the delayed clean-up of removed controls), and the messages of native child controls sent back to them.
 #include "PaintTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <thread>
 #include <vector>
@@ -146,6 +148,64 @@ TEST_F(NotifyTest, AQueuedNotificationOfADestroyedSenderArrivesWithoutASender)
     ASSERT_EQ(recorder.records.size(), 1u);
     EXPECT_EQ(recorder.records[0].type, L"late");
     EXPECT_EQ(recorder.records[0].pSource, nullptr);
+}
+
+// A native child control that records the messages sent back to it and answers them with s_lReply.
+struct TReflected {
+    UINT uMsg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<TReflected> s_reflected;
+LRESULT s_lReply = 0;
+
+LRESULT CALLBACK ReflectProbeProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg >= 0x2000 && uMsg < 0x3000) {
+        s_reflected.push_back({uMsg, wParam, lParam});
+        return s_lReply;
+    }
+    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+TEST_F(NotifyTest, MessagesOfNativeChildControlsAreSentBackToThemWithTheirAnswer)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ReflectProbeProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VexmoraReflectProbe";
+    ::RegisterClassW(&wc);
+    const HWND hChild = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD, 0, 0, 10, 10, window.Handle(), nullptr,
+                                          wc.hInstance, nullptr);
+    ASSERT_NE(hChild, nullptr);
+    NMHDR header = {hChild, 3, static_cast<UINT>(NM_CLICK)};
+    const LPARAM lChild = reinterpret_cast<LPARAM>(hChild);
+    struct TCase {
+        UINT uMsg;
+        WPARAM wParam;
+        LPARAM lParam;
+        UINT uReflected;
+        LRESULT lReply;
+    } cases[] = {
+        {WM_NOTIFY, 3, reinterpret_cast<LPARAM>(&header), 0x204E, 7},
+        {WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), lChild, 0x2111, 5},
+        {WM_CTLCOLOREDIT, 0x1000, lChild, 0x2133, 0x1234},
+        {WM_CTLCOLORSTATIC, 0x1000, lChild, 0x2138, 0x4321},
+    };
+    for (const TCase& c : cases) {
+        s_reflected.clear();
+        s_lReply = c.lReply;
+        EXPECT_EQ(::SendMessageW(window.Handle(), c.uMsg, c.wParam, c.lParam), c.lReply) << std::hex << c.uMsg;
+        ASSERT_EQ(s_reflected.size(), 1u) << std::hex << c.uMsg;
+        EXPECT_EQ(s_reflected[0].uMsg, c.uReflected);
+        EXPECT_EQ(s_reflected[0].wParam, c.wParam);
+        EXPECT_EQ(s_reflected[0].lParam, c.lParam);
+    }
+    // A command from a menu or an accelerator names no control: nothing is sent on.
+    s_reflected.clear();
+    ::SendMessageW(window.Handle(), WM_COMMAND, 40001, 0);
+    EXPECT_TRUE(s_reflected.empty());
+    ::DestroyWindow(hChild);
 }
 
 }  // namespace

@@ -167,6 +167,8 @@ private:
     void OnContextMenu(WPARAM wParam, LPARAM lParam);
     void OnMouseWheel(WPARAM wParam, LPARAM lParam);
     void OnKey(int nType, WPARAM wParam, LPARAM lParam);
+    // The focused control takes Tab as input: visible, enabled, a rich edit that wants tabs or a web view.
+    bool FocusKeepsTab() const;
     // Return or Escape for the window's "default" or "cancel" control; true when one was pressed.
     bool PressDialogKey(WPARAM wKey);
     // The first visible, enabled control marked "default" (bDefault) or "cancel"; null for none.
