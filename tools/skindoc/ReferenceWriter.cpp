@@ -5,6 +5,7 @@
 #include "control/ControlFactory.h"
 #include "control/ExtraControlsUI.h"
 
+#include <cwchar>
 #include <set>
 #include <vector>
 
@@ -336,7 +337,7 @@ std::wstring ControlsSection()
     std::vector<std::pair<const TAttributeTable*, std::wstring>> further;
     for (size_t i = 0; i < nClasses; ++i) {
         const TAttributeTable& table = pClasses[i].pAttributes();
-        if (table.pstrDescription == SkinUI::kExtraClassDescription) {
+        if (std::wcscmp(table.pstrDescription, SkinUI::kExtraClassDescription) == 0) {
             further.emplace_back(table.pBase, table.pstrElement);
             addChain(table.pBase, addChain);
         } else {

@@ -410,6 +410,9 @@ DWORD CButtonUI::GetDisableBorderColor() const
 
 void CButtonUI::PaintBkColor(HDC hDC)
 {
+    // The state is brought up to date here, the first step that reads it, so that a button just
+    // disabled shows its disabled background on the next paint already.
+    RefreshState(true);
     if ((m_uButtonState & (UISTATE_DISABLED | UISTATE_PUSHED | UISTATE_HOT)) != 0) {
         DWORD dwColor = m_dwHotBkColor;
         if ((m_uButtonState & UISTATE_DISABLED) != 0) {
