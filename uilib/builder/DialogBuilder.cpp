@@ -1,7 +1,6 @@
 #include "builder/DialogBuilder.h"
 
-#include "manager/ShadowUI.h"
-
+#include "builder/WindowAttributes.h"
 #include "control/ContainerUI.h"
 #include "control/ControlFactory.h"
 #include "control/ControlUI.h"
@@ -22,11 +21,6 @@ constexpr int kMaxIncludeDepth = 16;
 bool IsName(LPCTSTR pstrName, LPCTSTR pstrKeyword)
 {
     return ::_wcsicmp(pstrName, pstrKeyword) == 0;
-}
-
-bool IsExactName(LPCTSTR pstrName, LPCTSTR pstrKeyword)
-{
-    return std::wcscmp(pstrName, pstrKeyword) == 0;
 }
 
 // Elements that declare resources; they never become controls.
@@ -50,106 +44,6 @@ CXmlNodeUI FirstElement(CXmlNodeUI node)
 LPCTSTR NonEmpty(const CXmlAttributeUI& attr)
 {
     return attr && attr.value()[0] != L'\0' ? attr.value() : nullptr;
-}
-
-bool ApplyWindowFontColor(CPaintManagerUI* pManager, LPCTSTR pstrName, const CXmlAttributeUI& attr)
-{
-    const DWORD dwColor = attr.as_uicolor();
-    if (IsName(pstrName, L"disabledfontcolor")) {
-        pManager->SetDefaultDisabledColor(dwColor, false);
-    } else if (IsName(pstrName, L"defaultfontcolor")) {
-        pManager->SetDefaultFontColor(dwColor, false);
-    } else if (IsName(pstrName, L"linkfontcolor")) {
-        pManager->SetDefaultLinkFontColor(dwColor, false);
-    } else if (IsName(pstrName, L"linkhoverfontcolor")) {
-        pManager->SetDefaultLinkHoverFontColor(dwColor, false);
-    } else if (IsName(pstrName, L"selectedcolor")) {
-        pManager->SetDefaultSelectedBkColor(dwColor, false);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// The keywords written in lower case only.
-bool ApplyWindowLayering(CPaintManagerUI* pManager, LPCTSTR pstrName, const CXmlAttributeUI& attr)
-{
-    if (IsExactName(pstrName, L"layeredopacity")) {
-        pManager->SetLayeredOpacity(static_cast<BYTE>(attr.as_int()));
-    } else if (IsExactName(pstrName, L"layered") || IsExactName(pstrName, L"bktrans")) {
-        pManager->SetLayered(attr.as_bool());
-    } else if (IsExactName(pstrName, L"layeredimage")) {
-        pManager->SetLayered(true);
-        pManager->SetLayeredImage(attr.value());
-    } else if (IsExactName(pstrName, L"noactivate")) {
-        pManager->SetNoActivate(attr.as_bool());
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// The shadow keywords; false for any other.
-bool ApplyWindowShadow(CShadowUI* pShadow, LPCTSTR pstrName, const CXmlAttributeUI& attr)
-{
-    if (IsName(pstrName, L"shadowsize")) {
-        pShadow->SetSize(attr.as_int());
-    } else if (IsName(pstrName, L"shadowsharpness")) {
-        pShadow->SetSharpness(static_cast<unsigned int>(attr.as_int()));
-    } else if (IsName(pstrName, L"shadowdarkness")) {
-        pShadow->SetDarkness(static_cast<unsigned int>(attr.as_int()));
-    } else if (IsName(pstrName, L"shadowposition")) {
-        const CSkinPoint pt = attr.as_point();
-        pShadow->SetPosition(pt.x, pt.y);
-    } else if (IsName(pstrName, L"shadowcolor")) {
-        pShadow->SetColor(attr.as_uicolor());
-    } else if (IsName(pstrName, L"shadowcorner")) {
-        pShadow->SetShadowCorner(attr.as_rect());
-    } else if (IsName(pstrName, L"shadowimage")) {
-        pShadow->SetImage(attr.value());
-    } else if (IsName(pstrName, L"showshadow")) {
-        pShadow->ShowShadow(attr.as_bool());
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void ApplyWindowAttribute(CPaintManagerUI* pManager, const CXmlAttributeUI& attr)
-{
-    const LPCTSTR pstrName = attr.name();
-    if (ApplyWindowLayering(pManager, pstrName, attr) || ApplyWindowFontColor(pManager, pstrName, attr) ||
-        ApplyWindowShadow(pManager->GetShadow(), pstrName, attr)) {
-        return;
-    }
-    if (IsName(pstrName, L"size")) {
-        const CSkinSize size = attr.as_size();
-        CDPI* const pDPI = pManager->GetDPIObj();
-        pManager->SetInitSize(pDPI->Scale(size.cx), pDPI->Scale(size.cy));
-    } else if (IsName(pstrName, L"sizebox")) {
-        pManager->SetSizeBox(attr.as_rect());
-    } else if (IsName(pstrName, L"caption")) {
-        pManager->SetCaptionRect(attr.as_rect());
-    } else if (IsName(pstrName, L"roundcorner")) {
-        const CSkinSize size = attr.as_size();
-        pManager->SetRoundCorner(size.cx, size.cy);
-    } else if (IsName(pstrName, L"mininfo")) {
-        const CSkinSize size = attr.as_size();
-        pManager->SetMinInfo(size.cx, size.cy);
-    } else if (IsName(pstrName, L"maxinfo")) {
-        const CSkinSize size = attr.as_size();
-        pManager->SetMaxInfo(size.cx, size.cy);
-    } else if (IsName(pstrName, L"showdirty")) {
-        pManager->SetShowUpdateRect(attr.as_bool());
-    } else if (IsName(pstrName, L"opacity") || IsName(pstrName, L"alpha")) {
-        pManager->SetOpacity(static_cast<BYTE>(attr.as_int()));
-    } else if (IsName(pstrName, L"gdiplustext")) {
-        pManager->SetUseGdiplusText(attr.as_bool());
-    } else if (IsName(pstrName, L"textrenderinghint")) {
-        pManager->SetGdiplusTextRenderingHint(attr.as_int());
-    } else if (IsName(pstrName, L"tooltiphovertime")) {
-        pManager->SetHoverTime(attr.as_int());
-    }
 }
 
 }  // namespace
@@ -280,7 +174,7 @@ void CDialogBuilder::AddResources(CXmlNodeUI root, CPaintManagerUI* pManager) co
 void CDialogBuilder::ApplyWindowAttributes(CXmlNodeUI root, CPaintManagerUI* pManager) const
 {
     for (CXmlAttributeUI attr = root.first_attribute(); attr; attr = attr.next_attribute())
-        ApplyWindowAttribute(pManager, attr);
+        ApplyWindowAttribute(*pManager, attr);
 }
 
 CControlUI* CDialogBuilder::_Parse(CXmlNodeUI node, CControlUI* pParent, CPaintManagerUI* pManager,

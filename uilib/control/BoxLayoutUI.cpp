@@ -1,6 +1,7 @@
 #include "control/BoxLayoutUI.h"
 
 #include "base/SkinGeometry.h"
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
@@ -28,16 +29,15 @@ struct TAxisRules {
     // this multiple of the separator size from the edge (+1: outside the layout, -1: the strip's inner
     // edge).
     int iCatchUpSign;
-    LPCTSTR pstrSepKeyword;
     LPCWSTR pCursor;
 };
 
 // Indexed by BoxAxis.
 // clang-format off
 const TAxisRules kAxisRules[] = {
-    // range along  fill empty across  thumb clamped  catch-up  keyword       cursor
-    {  false,       false,             false,         -1,       L"sepwidth",  IDC_SIZEWE},  // horizontal
-    {  true,        true,              true,          +1,       L"sepheight", IDC_SIZENS},  // vertical
+    // range along  fill empty across  thumb clamped  catch-up  cursor
+    {  false,       false,             false,         -1,       IDC_SIZEWE},  // horizontal
+    {  true,        true,              true,          +1,       IDC_SIZENS},  // vertical
 };
 // clang-format on
 
@@ -317,15 +317,35 @@ void CBoxLayoutUI::DoPostPaint(HDC hDC, const RECT&)
     if (IsDragging() && !m_bImmMode) CRenderEngine::DrawColor(hDC, GetThumbRect(true), 0xAA000000);
 }
 
+const TAttributeTable& CBoxLayoutUI::GetAttributeTable(BoxAxis axis)
+{
+    using A = TAttributeOf<CBoxLayoutUI>;
+    static const TAttribute kHorizontal[] = {
+        A::Integer<&CBoxLayoutUI::SetSepSize>(L"sepwidth", L"0",
+                                              L"Width of a strip the user drags to resize the layout: positive "
+                                              L"along the right edge, negative along the left."),
+        A::Boolean<&CBoxLayoutUI::SetSepImmMode>(L"sepimm", L"false",
+                                                 L"Dragging resizes at once instead of showing a preview bar."),
+    };
+    static const TAttribute kVertical[] = {
+        A::Integer<&CBoxLayoutUI::SetSepSize>(L"sepheight", L"0",
+                                              L"Height of a strip the user drags to resize the layout: positive "
+                                              L"along the bottom edge, negative along the top."),
+        A::Boolean<&CBoxLayoutUI::SetSepImmMode>(L"sepimm", L"false",
+                                                 L"Dragging resizes at once instead of showing a preview bar."),
+    };
+    static const TAttributeTable kTables[] = {
+        MakeAttributeTable(L"HorizontalLayout", &CContainerUI::GetAttributeTable(), kHorizontal,
+                           L"Places its children side by side from left to right."),
+        MakeAttributeTable(L"VerticalLayout", &CContainerUI::GetAttributeTable(), kVertical,
+                           L"Stacks its children from top to bottom."),
+    };
+    return kTables[static_cast<int>(axis)];
+}
+
 void CBoxLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (IsAttributeName(pstrName, RulesOf(m_axis).pstrSepKeyword)) {
-        SetSepSize(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"sepimm")) {
-        SetSepImmMode(ParseAttributeBool(pstrValue));
-    } else {
-        CContainerUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable(m_axis).Apply(*this, pstrName, pstrValue)) CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CBoxLayoutUI::DoEvent(TEventUI& event)

@@ -54,6 +54,8 @@ public:
     void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
     // The separator keyword of the axis ("sepheight" or "sepwidth") and "sepimm".
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    // The keywords of the layout along the axis.
+    static const TAttributeTable& GetAttributeTable(BoxAxis axis);
     void DoEvent(TEventUI& event) override;
 
     // Immediate mode resizes while dragging; otherwise a dark preview bar follows the pointer.

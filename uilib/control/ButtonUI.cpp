@@ -1,5 +1,6 @@
 #include "control/ButtonUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "control/TabLayoutUI.h"
@@ -105,58 +106,49 @@ void CButtonUI::DoEvent(TEventUI& event)
     CLabelUI::DoEvent(event);
 }
 
+const TAttributeTable& CButtonUI::GetAttributeTable()
+{
+    using A = TAttributeOf<CButtonUI>;
+    static const TAttribute kAttributes[] = {
+        A::Image<&CButtonUI::SetNormalImage>(L"normalimage", L"Image in the normal state."),
+        A::Image<&CButtonUI::SetHotImage>(L"hotimage", L"Image while the mouse is over it."),
+        A::Image<&CButtonUI::SetPushedImage>(L"pushedimage", L"Image while pressed."),
+        A::Image<&CButtonUI::SetFocusedImage>(L"focusedimage", L"Image while focused."),
+        A::Image<&CButtonUI::SetDisabledImage>(L"disabledimage", L"Image while disabled."),
+        A::Image<&CButtonUI::SetHotForeImage>(L"hotforeimage", L"Drawn over the fore image while hot."),
+        A::Image<&CButtonUI::SetStateImage>(L"stateimage",
+                                            L"One image of statecount columns: normal, hot, pushed, focused, "
+                                            L"disabled; replaces the normal image."),
+        A::Integer<&CButtonUI::SetStateCount>(L"statecount", L"0", L"Columns of the state image."),
+        A::Text<&CButtonUI::SetSwitchPaneVisible>(L"switchpanevisible",
+                                                  L"Name of a control whose pane a click shows or hides."),
+        A::Integer<&CButtonUI::BindTabIndex>(L"bindtabindex", L"-1", L"Page a click selects in the bound tab layout."),
+        A::Text<&CButtonUI::BindTabIndexName>(L"bindtabindexname", L"Name of the page a click selects."),
+        A::Text<&CButtonUI::BindTabLayoutName>(L"bindtablayoutname", L"Name of the tab layout a click switches."),
+        A::Colour<&CButtonUI::SetHotBkColor>(L"hotbkcolor", L"Background while hot."),
+        A::Colour<&CButtonUI::SetPushedBkColor>(L"pushedbkcolor", L"Background while pressed."),
+        A::Colour<&CButtonUI::SetDisabledBkColor>(L"disabledbkcolor", L"Background while disabled."),
+        A::Colour<&CButtonUI::SetHotTextColor>(L"hottextcolor", L"Text colour while hot."),
+        A::Colour<&CButtonUI::SetPushedTextColor>(L"pushedtextcolor", L"Text colour while pressed."),
+        A::Colour<&CButtonUI::SetFocusedTextColor>(L"focusedtextcolor", L"Text colour while focused."),
+        A::Integer<&CButtonUI::SetHotFont>(L"hotfont", L"-1", L"Font index while hot; -1 keeps the font."),
+        A::Integer<&CButtonUI::SetPushedFont>(L"pushedfont", L"-1", L"Font index while pressed."),
+        A::Integer<&CButtonUI::SetFocusedFont>(L"focuedfont", L"-1",
+                                               L"Font index while focused (the keyword is spelt this way)."),
+        A::Colour<&CButtonUI::SetPushedBorderColor>(L"pushedbordercolor", L"Border colour while pressed."),
+        A::Colour<&CButtonUI::SetDisableBorderColor>(
+            L"disablebordercolor", L"Border colour for the disabled state, kept for the program; nothing draws it."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Button", &CLabelUI::GetAttributeTable(), kAttributes,
+                           L"A label that is pressed: state images, colours and fonts; notifies \"click\". Its text "
+                           L"is centred by default.");
+    return kTable;
+}
+
 void CButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (pstrValue == nullptr) pstrValue = L"";
-    if (IsAttributeName(pstrName, L"normalimage")) {
-        SetNormalImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"hotimage")) {
-        SetHotImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"pushedimage")) {
-        SetPushedImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"focusedimage")) {
-        SetFocusedImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"disabledimage")) {
-        SetDisabledImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"hotforeimage")) {
-        SetHotForeImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"stateimage")) {
-        SetStateImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"statecount")) {
-        SetStateCount(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"switchpanevisible")) {
-        SetSwitchPaneVisible(pstrValue);
-    } else if (IsAttributeName(pstrName, L"bindtabindex")) {
-        BindTabIndex(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"bindtabindexname")) {
-        BindTabIndexName(pstrValue);
-    } else if (IsAttributeName(pstrName, L"bindtablayoutname")) {
-        BindTabLayoutName(pstrValue);
-    } else if (IsAttributeName(pstrName, L"hotbkcolor")) {
-        SetHotBkColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"pushedbkcolor")) {
-        SetPushedBkColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"disabledbkcolor")) {
-        SetDisabledBkColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"hottextcolor")) {
-        SetHotTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"pushedtextcolor")) {
-        SetPushedTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"focusedtextcolor")) {
-        SetFocusedTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"hotfont")) {
-        SetHotFont(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"pushedfont")) {
-        SetPushedFont(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"focuedfont")) {
-        SetFocusedFont(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"pushedbordercolor")) {
-        SetPushedBorderColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"disablebordercolor")) {
-        SetDisableBorderColor(ParseAttributeColor(pstrValue));
-    } else {
-        CLabelUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 bool CButtonUI::HasFocusedLook() const
@@ -418,6 +410,9 @@ DWORD CButtonUI::GetDisableBorderColor() const
 
 void CButtonUI::PaintBkColor(HDC hDC)
 {
+    // The state is brought up to date here, the first step that reads it, so that a button just
+    // disabled shows its disabled background on the next paint already.
+    RefreshState(true);
     if ((m_uButtonState & (UISTATE_DISABLED | UISTATE_PUSHED | UISTATE_HOT)) != 0) {
         DWORD dwColor = m_dwHotBkColor;
         if ((m_uButtonState & UISTATE_DISABLED) != 0) {

@@ -42,6 +42,7 @@ public:
     void SetEnabled(bool bEnable = true) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // True with a focused image.
     bool HasFocusedLook() const override;
 

@@ -1,5 +1,6 @@
 #include "control/CheckBoxUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 
@@ -19,10 +20,21 @@ void CCheckBoxUI::DoEvent(TEventUI& event)
     COptionUI::DoEvent(event);
 }
 
+const TAttributeTable& CCheckBoxUI::GetAttributeTable()
+{
+    static const TAttribute kAttributes[] = {
+        {L"EnableAutoCheck", AttributeKind::Boolean, ATTR_PASS_ON,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CCheckBoxUI&>(c).SetAutoCheck(ParseAttributeBool(v)); }, L"false",
+         L"A press flips the check and notifies \"checkclick\"; the attribute is also kept as a custom attribute."},
+    };
+    static const TAttributeTable kTable = MakeAttributeTable(L"CheckBox", &COptionUI::GetAttributeTable(), kAttributes,
+                                                             L"An option that can flip itself on a press.");
+    return kTable;
+}
+
 void CCheckBoxUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (IsAttributeName(pstrName, L"EnableAutoCheck")) SetAutoCheck(ParseAttributeBool(pstrValue));
-    COptionUI::SetAttribute(pstrName, pstrValue);
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) COptionUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CCheckBoxUI::Selected(bool bSelected, bool bNotify)

@@ -15,6 +15,7 @@ public:
     LPVOID GetInterface(LPCTSTR pstrName) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // Compares with the flag itself; "selectchanged" carries the new selection in wParam (1 or 0).
     void Selected(bool bSelected, bool bNotify = true) override;
 

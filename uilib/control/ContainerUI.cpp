@@ -1,6 +1,7 @@
 #include "control/ContainerUI.h"
 
 #include "base/SkinGeometry.h"
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
@@ -371,20 +372,27 @@ SIZE CContainerUI::GetScrollRange() const
     return sz;
 }
 
-void CContainerUI::SetScrollPos(SIZE szPos, bool bMsg)
+SIZE CContainerUI::MoveScrollBars(SIZE szPos)
 {
-    int cx = 0;
-    int cy = 0;
+    SIZE szMoved = {};
     if (IsVisibleBar(m_pVerticalScrollBar)) {
         const int iLastScrollPos = m_pVerticalScrollBar->GetScrollPos();
         m_pVerticalScrollBar->SetScrollPos(szPos.cy);
-        cy = m_pVerticalScrollBar->GetScrollPos() - iLastScrollPos;
+        szMoved.cy = m_pVerticalScrollBar->GetScrollPos() - iLastScrollPos;
     }
     if (IsVisibleBar(m_pHorizontalScrollBar)) {
         const int iLastScrollPos = m_pHorizontalScrollBar->GetScrollPos();
         m_pHorizontalScrollBar->SetScrollPos(szPos.cx);
-        cx = m_pHorizontalScrollBar->GetScrollPos() - iLastScrollPos;
+        szMoved.cx = m_pHorizontalScrollBar->GetScrollPos() - iLastScrollPos;
     }
+    return szMoved;
+}
+
+void CContainerUI::SetScrollPos(SIZE szPos, bool bMsg)
+{
+    const SIZE szMoved = MoveScrollBars(szPos);
+    const int cx = szMoved.cx;
+    const int cy = szMoved.cy;
     if (cx == 0 && cy == 0) return;
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* pControl = GetItemAt(i);
@@ -812,50 +820,88 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopContro
     return true;
 }
 
+const TAttributeTable& CContainerUI::GetAttributeTable()
+{
+    using A = TAttributeOf<CContainerUI>;
+    static const TAttribute kAttributes[] = {
+        A::Rect<&CContainerUI::SetInset>(L"inset", L"Space between the edge and the children."),
+        A::Boolean<&CContainerUI::SetMouseChildEnabled>(L"mousechild", L"true", L"Children take part in hit tests."),
+        {L"vscrollbar", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBar(ParseAttributeBool(v), self.m_pHorizontalScrollBar != nullptr);
+         },
+         L"false", L"Gives the container a vertical scroll bar, shown when the children need more height."},
+        {L"hscrollbar", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBar(self.m_pVerticalScrollBar != nullptr, ParseAttributeBool(v));
+         },
+         L"false", L"Gives the container a horizontal scroll bar, shown when the children need more width."},
+        {L"vscrollbarstyle", AttributeKind::AttributeList, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CContainerUI&>(c);
+             self.m_sVerticalScrollBarStyle = v;
+             self.EnableScrollBar(true, self.m_pHorizontalScrollBar != nullptr);
+             self.m_pVerticalScrollBar->ApplyAttributeList(self.StyleOrList(v));
+         },
+         L"", L"Gives the container a vertical scroll bar and applies the style (or the list) to it."},
+        {L"hscrollbarstyle", AttributeKind::AttributeList, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CContainerUI&>(c);
+             self.m_sHorizontalScrollBarStyle = v;
+             self.EnableScrollBar(self.m_pVerticalScrollBar != nullptr, true);
+             self.m_pHorizontalScrollBar->ApplyAttributeList(self.StyleOrList(v));
+         },
+         L"", L"Gives the container a horizontal scroll bar and applies the style (or the list) to it."},
+        A::Integer<&CContainerUI::SetChildPadding>(L"childpadding", L"0", L"Gap between consecutive children."),
+        {L"childalign", AttributeKind::Choice, ATTR_EXACT_NAME | ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CContainerUI&>(c).SetChildAlignAttribute(v); }, L"left",
+         L"left, center or right: where a layout puts its children across (or, with no stretchable child, the "
+         L"whole row along) its width."},
+        {L"childvalign", AttributeKind::Choice, ATTR_EXACT_NAME | ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CContainerUI&>(c).SetChildVAlignAttribute(v); }, L"top",
+         L"top, vcenter or bottom: the same for the height."},
+        A::Integer<&CContainerUI::SetScrollStepSize>(L"scrollstepsize", L"0",
+                                                     L"Pixels of one scroll line; 0 takes the font height plus 8."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Container", &CControlUI::GetAttributeTable(), kAttributes,
+                           L"Holds children; a plain container lays each over its whole client area.");
+    return kTable;
+}
+
 void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     if (pstrName == nullptr) return;
-    if (pstrValue == nullptr) pstrValue = L"";
-    if (IsAttributeName(pstrName, L"inset")) {
-        SetInset(CSkinRect(pstrValue));
-    } else if (IsAttributeName(pstrName, L"mousechild")) {
-        SetMouseChildEnabled(ParseAttributeBool(pstrValue));
-    } else if (IsAttributeName(pstrName, L"vscrollbar")) {
-        EnableScrollBar(ParseAttributeBool(pstrValue), m_pHorizontalScrollBar != nullptr);
-    } else if (IsAttributeName(pstrName, L"hscrollbar")) {
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, ParseAttributeBool(pstrValue));
-    } else if (IsAttributeName(pstrName, L"vscrollbarstyle")) {
-        m_sVerticalScrollBarStyle = pstrValue;
-        EnableScrollBar(true, m_pHorizontalScrollBar != nullptr);
-        const LPCTSTR pStyle = m_pManager != nullptr ? m_pManager->GetStyle(pstrValue) : nullptr;
-        m_pVerticalScrollBar->ApplyAttributeList(pStyle != nullptr ? pStyle : pstrValue);
-    } else if (IsAttributeName(pstrName, L"hscrollbarstyle")) {
-        m_sHorizontalScrollBarStyle = pstrValue;
-        EnableScrollBar(m_pVerticalScrollBar != nullptr, true);
-        const LPCTSTR pStyle = m_pManager != nullptr ? m_pManager->GetStyle(pstrValue) : nullptr;
-        m_pHorizontalScrollBar->ApplyAttributeList(pStyle != nullptr ? pStyle : pstrValue);
-    } else if (IsAttributeName(pstrName, L"childpadding")) {
-        SetChildPadding(ParseAttributeInt(pstrValue));
-    } else if (wcscmp(pstrName, L"childalign") == 0) {
-        if (wcscmp(pstrValue, L"left") == 0) {
-            m_iChildAlign = 0;
-        } else if (wcscmp(pstrValue, L"center") == 0) {
-            m_iChildAlign = DT_CENTER;
-        } else if (wcscmp(pstrValue, L"right") == 0) {
-            m_iChildAlign = DT_RIGHT;
-        }
-    } else if (wcscmp(pstrName, L"childvalign") == 0) {
-        if (wcscmp(pstrValue, L"top") == 0) {
-            m_iChildVAlign = 0;
-        } else if (wcscmp(pstrValue, L"vcenter") == 0) {
-            m_iChildVAlign = DT_VCENTER;
-        } else if (wcscmp(pstrValue, L"bottom") == 0) {
-            m_iChildVAlign = DT_BOTTOM;
-        }
-    } else if (IsAttributeName(pstrName, L"scrollstepsize")) {
-        SetScrollStepSize(ParseAttributeInt(pstrValue));
-    } else {
-        CControlUI::SetAttribute(pstrName, pstrValue);
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CControlUI::SetAttribute(pstrName, pstrValue);
+}
+
+LPCTSTR CContainerUI::StyleOrList(LPCTSTR pstrValue) const
+{
+    const LPCTSTR pStyle = m_pManager != nullptr ? m_pManager->GetStyle(pstrValue) : nullptr;
+    return pStyle != nullptr ? pStyle : pstrValue;
+}
+
+void CContainerUI::SetChildAlignAttribute(LPCTSTR pstrValue)
+{
+    if (wcscmp(pstrValue, L"left") == 0) {
+        m_iChildAlign = 0;
+    } else if (wcscmp(pstrValue, L"center") == 0) {
+        m_iChildAlign = DT_CENTER;
+    } else if (wcscmp(pstrValue, L"right") == 0) {
+        m_iChildAlign = DT_RIGHT;
+    }
+}
+
+void CContainerUI::SetChildVAlignAttribute(LPCTSTR pstrValue)
+{
+    if (wcscmp(pstrValue, L"top") == 0) {
+        m_iChildVAlign = 0;
+    } else if (wcscmp(pstrValue, L"vcenter") == 0) {
+        m_iChildVAlign = DT_VCENTER;
+    } else if (wcscmp(pstrValue, L"bottom") == 0) {
+        m_iChildVAlign = DT_BOTTOM;
     }
 }
 

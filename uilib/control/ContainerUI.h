@@ -78,6 +78,7 @@ public:
     CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // With auto-calc width or height: the children's estimates, paddings, the inset and the child
     // padding summed along that dimension; otherwise the fixed size.
     SIZE EstimateSize(SIZE szAvailable) override;
@@ -162,6 +163,8 @@ public:
 protected:
     bool IsVerticalScrollBarVisible() const;
     bool IsHorizontalScrollBarVisible() const;
+    // Sets the visible bars to the position (each clamps it) and returns how far each moved.
+    SIZE MoveScrollBars(SIZE szPos);
     // The item rectangle less the inset and the visible bars (not moved by the scroll positions).
     RECT GetChildArea() const;
     // The step of LineUp/LineDown: the scroll step, else the default font's height + 8 (8 without a
@@ -190,6 +193,13 @@ protected:
     CScrollBarUI* m_pHorizontalScrollBar = nullptr;  // owned
     CSkinString m_sVerticalScrollBarStyle;
     CSkinString m_sHorizontalScrollBarStyle;
+
+private:
+    // The manager's style of that name, else the value itself.
+    LPCTSTR StyleOrList(LPCTSTR pstrValue) const;
+    // Exact words only; any other value changes nothing.
+    void SetChildAlignAttribute(LPCTSTR pstrValue);
+    void SetChildVAlignAttribute(LPCTSTR pstrValue);
 };
 
 }  // namespace SkinUI

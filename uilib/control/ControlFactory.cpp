@@ -1,5 +1,6 @@
 #include "control/ControlFactory.h"
 
+#include "control/AttributeTable.h"
 #include "control/ButtonUI.h"
 #include "control/CheckBoxUI.h"
 #include "control/ContainerUI.h"
@@ -21,79 +22,74 @@ namespace SkinUI {
 
 namespace {
 
-struct TControlClass {
-    LPCTSTR pstrClassName;
-    CreateClass pCreate;
-};
-
 // The library's classes, registered in this order.
 const TControlClass kControlClasses[] = {
-    {L"CControlUI", &CControlUI::CreateControl},
-    {L"CContainerUI", &CContainerUI::CreateControl},
-    {L"CButtonUI", &CButtonUI::CreateControl},
-    {L"CButtonLayoutUI", &CButtonLayoutUI::CreateControl},
-    {L"CComboUI", &CComboUI::CreateControl},
-    {L"CDateTimeUI", &CDateTimeUI::CreateControl},
-    {L"CEditUI", &CEditUI::CreateControl},
-    {L"CActiveXUI", &CActiveXUI::CreateControl},
-    {L"CFlashUI", &CFlashUI::CreateControl},
-    {L"CGifAnimUI", &CGifAnimUI::CreateControl},
-    {L"CGroupBoxUI", &CGroupBoxUI::CreateControl},
-    {L"CIPAddressUI", &CIPAddressUI::CreateControl},
-    {L"CIPAddressExUI", &CIPAddressExUI::CreateControl},
-    {L"CLabelUI", &CLabelUI::CreateControl},
-    {L"CLabelLayoutUI", &CLabelLayoutUI::CreateControl},
-    {L"CListUI", &CListUI::CreateControl},
-    {L"CListHeaderUI", &CListHeaderUI::CreateControl},
-    {L"CListHeaderItemUI", &CListHeaderItemUI::CreateControl},
-    {L"CListLabelElementUI", &CListLabelElementUI::CreateControl},
-    {L"CListTextElementUI", &CListTextElementUI::CreateControl},
-    {L"CListContainerElementUI", &CListContainerElementUI::CreateControl},
-    {L"CMenuUI", &CMenuUI::CreateControl},
-    {L"CMenuElementUI", &CMenuElementUI::CreateControl},
-    {L"COptionUI", &COptionUI::CreateControl},
-    {L"COptionLayoutUI", &COptionLayoutUI::CreateControl},
-    {L"CCheckBoxUI", &CCheckBoxUI::CreateControl},
-    {L"CProgressUI", &CProgressUI::CreateControl},
-    {L"CRichEditUI", &CRichEditUI::CreateControl},
-    {L"CScrollBarUI", &CScrollBarUI::CreateControl},
-    {L"CSliderUI", &CSliderUI::CreateControl},
-    {L"CTextUI", &CTextUI::CreateControl},
-    {L"CTreeNodeUI", &CTreeNodeUI::CreateControl},
-    {L"CTreeViewUI", &CTreeViewUI::CreateControl},
-    {L"CWebBrowserUI", &CWebBrowserUI::CreateControl},
-    {L"CAnimationTabLayoutUI", &CAnimationTabLayoutUI::CreateControl},
-    {L"CChildLayoutUI", &CChildLayoutUI::CreateControl},
-    {L"CHorizontalLayoutUI", &CHorizontalLayoutUI::CreateControl},
-    {L"CTabLayoutUI", &CTabLayoutUI::CreateControl},
-    {L"CTileLayoutUI", &CTileLayoutUI::CreateControl},
-    {L"CVerticalLayoutUI", &CVerticalLayoutUI::CreateControl},
-    {L"CDynamicLayoutUI", &CDynamicLayoutUI::CreateControl},
-    {L"CRollTextUI", &CRollTextUI::CreateControl},
-    {L"CColorPaletteUI", &CColorPaletteUI::CreateControl},
-    {L"CHotKeyUI", &CHotKeyUI::CreateControl},
-    {L"CFadeButtonUI", &CFadeButtonUI::CreateControl},
-    {L"CRingUI", &CRingUI::CreateControl},
-    {L"CTabCtrlUI", &CTabCtrlUI::CreateControl},
-    {L"CChildWindowUI", &CChildWindowUI::CreateControl},
-    {L"CMsgWndUI", &CMsgWndUI::CreateControl},
-    {L"CComboExUI", &CComboExUI::CreateControl},
-    {L"CIconButtonUI", &CIconButtonUI::CreateControl},
-    {L"CDateTimeExUI", &CDateTimeExUI::CreateControl},
-    {L"CImageBoxExUI", &CImageBoxExUI::CreateControl},
-    {L"CRollTextExUI", &CRollTextExUI::CreateControl},
-    {L"CPictureUI", &CPictureUI::CreateControl},
-    {L"CPictureBoxUI", &CPictureBoxUI::CreateControl},
-    {L"CGridHeaderUI", &CGridHeaderUI::CreateControl},
-    {L"CGridBodyUI", &CGridBodyUI::CreateControl},
-    {L"CGridRowUI", &CGridRowUI::CreateControl},
-    {L"CGridCellUI", &CGridCellUI::CreateControl},
-    {L"CGridUI", &CGridUI::CreateControl},
-    {L"CTreeUI", &CTreeUI::CreateControl},
-    {L"CTreeItemUI", &CTreeItemUI::CreateControl},
-    {L"CTableLayoutUI", &CTableLayoutUI::CreateControl},
-    {L"CTRUI", &CTRUI::CreateControl},
-    {L"CTDUI", &CTDUI::CreateControl},
+    {L"CControlUI", &CControlUI::CreateControl, &CControlUI::GetAttributeTable},
+    {L"CContainerUI", &CContainerUI::CreateControl, &CContainerUI::GetAttributeTable},
+    {L"CButtonUI", &CButtonUI::CreateControl, &CButtonUI::GetAttributeTable},
+    {L"CButtonLayoutUI", &CButtonLayoutUI::CreateControl, &CButtonLayoutUI::GetAttributeTable},
+    {L"CComboUI", &CComboUI::CreateControl, &CComboUI::GetAttributeTable},
+    {L"CDateTimeUI", &CDateTimeUI::CreateControl, &CDateTimeUI::GetAttributeTable},
+    {L"CEditUI", &CEditUI::CreateControl, &CEditUI::GetAttributeTable},
+    {L"CActiveXUI", &CActiveXUI::CreateControl, &CActiveXUI::GetAttributeTable},
+    {L"CFlashUI", &CFlashUI::CreateControl, &CFlashUI::GetAttributeTable},
+    {L"CGifAnimUI", &CGifAnimUI::CreateControl, &CGifAnimUI::GetAttributeTable},
+    {L"CGroupBoxUI", &CGroupBoxUI::CreateControl, &CGroupBoxUI::GetAttributeTable},
+    {L"CIPAddressUI", &CIPAddressUI::CreateControl, &CIPAddressUI::GetAttributeTable},
+    {L"CIPAddressExUI", &CIPAddressExUI::CreateControl, &CIPAddressExUI::GetAttributeTable},
+    {L"CLabelUI", &CLabelUI::CreateControl, &CLabelUI::GetAttributeTable},
+    {L"CLabelLayoutUI", &CLabelLayoutUI::CreateControl, &CLabelLayoutUI::GetAttributeTable},
+    {L"CListUI", &CListUI::CreateControl, &CListUI::GetAttributeTable},
+    {L"CListHeaderUI", &CListHeaderUI::CreateControl, &CListHeaderUI::GetAttributeTable},
+    {L"CListHeaderItemUI", &CListHeaderItemUI::CreateControl, &CListHeaderItemUI::GetAttributeTable},
+    {L"CListLabelElementUI", &CListLabelElementUI::CreateControl, &CListLabelElementUI::GetAttributeTable},
+    {L"CListTextElementUI", &CListTextElementUI::CreateControl, &CListTextElementUI::GetAttributeTable},
+    {L"CListContainerElementUI", &CListContainerElementUI::CreateControl, &CListContainerElementUI::GetAttributeTable},
+    {L"CMenuUI", &CMenuUI::CreateControl, &CMenuUI::GetAttributeTable},
+    {L"CMenuElementUI", &CMenuElementUI::CreateControl, &CMenuElementUI::GetAttributeTable},
+    {L"COptionUI", &COptionUI::CreateControl, &COptionUI::GetAttributeTable},
+    {L"COptionLayoutUI", &COptionLayoutUI::CreateControl, &COptionLayoutUI::GetAttributeTable},
+    {L"CCheckBoxUI", &CCheckBoxUI::CreateControl, &CCheckBoxUI::GetAttributeTable},
+    {L"CProgressUI", &CProgressUI::CreateControl, &CProgressUI::GetAttributeTable},
+    {L"CRichEditUI", &CRichEditUI::CreateControl, &CRichEditUI::GetAttributeTable},
+    {L"CScrollBarUI", &CScrollBarUI::CreateControl, &CScrollBarUI::GetAttributeTable},
+    {L"CSliderUI", &CSliderUI::CreateControl, &CSliderUI::GetAttributeTable},
+    {L"CTextUI", &CTextUI::CreateControl, &CTextUI::GetAttributeTable},
+    {L"CTreeNodeUI", &CTreeNodeUI::CreateControl, &CTreeNodeUI::GetAttributeTable},
+    {L"CTreeViewUI", &CTreeViewUI::CreateControl, &CTreeViewUI::GetAttributeTable},
+    {L"CWebBrowserUI", &CWebBrowserUI::CreateControl, &CWebBrowserUI::GetAttributeTable},
+    {L"CAnimationTabLayoutUI", &CAnimationTabLayoutUI::CreateControl, &CAnimationTabLayoutUI::GetAttributeTable},
+    {L"CChildLayoutUI", &CChildLayoutUI::CreateControl, &CChildLayoutUI::GetAttributeTable},
+    {L"CHorizontalLayoutUI", &CHorizontalLayoutUI::CreateControl, &CHorizontalLayoutUI::GetAttributeTable},
+    {L"CTabLayoutUI", &CTabLayoutUI::CreateControl, &CTabLayoutUI::GetAttributeTable},
+    {L"CTileLayoutUI", &CTileLayoutUI::CreateControl, &CTileLayoutUI::GetAttributeTable},
+    {L"CVerticalLayoutUI", &CVerticalLayoutUI::CreateControl, &CVerticalLayoutUI::GetAttributeTable},
+    {L"CDynamicLayoutUI", &CDynamicLayoutUI::CreateControl, &CDynamicLayoutUI::GetAttributeTable},
+    {L"CRollTextUI", &CRollTextUI::CreateControl, &CRollTextUI::GetAttributeTable},
+    {L"CColorPaletteUI", &CColorPaletteUI::CreateControl, &CColorPaletteUI::GetAttributeTable},
+    {L"CHotKeyUI", &CHotKeyUI::CreateControl, &CHotKeyUI::GetAttributeTable},
+    {L"CFadeButtonUI", &CFadeButtonUI::CreateControl, &CFadeButtonUI::GetAttributeTable},
+    {L"CRingUI", &CRingUI::CreateControl, &CRingUI::GetAttributeTable},
+    {L"CTabCtrlUI", &CTabCtrlUI::CreateControl, &CTabCtrlUI::GetAttributeTable},
+    {L"CChildWindowUI", &CChildWindowUI::CreateControl, &CChildWindowUI::GetAttributeTable},
+    {L"CMsgWndUI", &CMsgWndUI::CreateControl, &CMsgWndUI::GetAttributeTable},
+    {L"CComboExUI", &CComboExUI::CreateControl, &CComboExUI::GetAttributeTable},
+    {L"CIconButtonUI", &CIconButtonUI::CreateControl, &CIconButtonUI::GetAttributeTable},
+    {L"CDateTimeExUI", &CDateTimeExUI::CreateControl, &CDateTimeExUI::GetAttributeTable},
+    {L"CImageBoxExUI", &CImageBoxExUI::CreateControl, &CImageBoxExUI::GetAttributeTable},
+    {L"CRollTextExUI", &CRollTextExUI::CreateControl, &CRollTextExUI::GetAttributeTable},
+    {L"CPictureUI", &CPictureUI::CreateControl, &CPictureUI::GetAttributeTable},
+    {L"CPictureBoxUI", &CPictureBoxUI::CreateControl, &CPictureBoxUI::GetAttributeTable},
+    {L"CGridHeaderUI", &CGridHeaderUI::CreateControl, &CGridHeaderUI::GetAttributeTable},
+    {L"CGridBodyUI", &CGridBodyUI::CreateControl, &CGridBodyUI::GetAttributeTable},
+    {L"CGridRowUI", &CGridRowUI::CreateControl, &CGridRowUI::GetAttributeTable},
+    {L"CGridCellUI", &CGridCellUI::CreateControl, &CGridCellUI::GetAttributeTable},
+    {L"CGridUI", &CGridUI::CreateControl, &CGridUI::GetAttributeTable},
+    {L"CTreeUI", &CTreeUI::CreateControl, &CTreeUI::GetAttributeTable},
+    {L"CTreeItemUI", &CTreeItemUI::CreateControl, &CTreeItemUI::GetAttributeTable},
+    {L"CTableLayoutUI", &CTableLayoutUI::CreateControl, &CTableLayoutUI::GetAttributeTable},
+    {L"CTRUI", &CTRUI::CreateControl, &CTRUI::GetAttributeTable},
+    {L"CTDUI", &CTDUI::CreateControl, &CTDUI::GetAttributeTable},
 };
 
 std::mutex s_lockInstance;
@@ -123,6 +119,12 @@ void CControlFactory::Release()
         if (s_pInstance == this) s_pInstance = nullptr;
     }
     delete this;
+}
+
+const TControlClass* CControlFactory::GetLibraryClasses(size_t& nCount)
+{
+    nCount = sizeof(kControlClasses) / sizeof(kControlClasses[0]);
+    return kControlClasses;
 }
 
 CControlUI* CControlFactory::CreateControl(CSkinString strClassName)

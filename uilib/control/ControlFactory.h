@@ -4,15 +4,24 @@
 #include "base/SkinString.h"
 #include "base/UIDefines.h"
 
+#include <cstddef>
 #include <cwchar>
 #include <map>
 
 namespace SkinUI {
 
 class CControlUI;
+struct TAttributeTable;
 
 // Allocates a new control of one class.
 using CreateClass = CControlUI* (*)();
+
+// One of the library's own classes.
+struct TControlClass {
+    LPCTSTR pstrClassName;  // "CButtonUI"
+    CreateClass pCreate;
+    const TAttributeTable& (*pAttributes)();  // the class's GetAttributeTable
+};
 
 // Maps class names ("CButtonUI"), compared without case, to the static CreateControl of their class.
 // Created and filled with the library's classes on the first GetInstance (safe against concurrent first
@@ -30,6 +39,8 @@ public:
     void RegistControl(CSkinString strClassName, CreateClass pFunc);
     // Destroys the registry; the next GetInstance builds a fresh one.
     void Release();
+    // The library's classes in registration order.
+    static const TControlClass* GetLibraryClasses(size_t& nCount);
 
 private:
     CControlFactory();

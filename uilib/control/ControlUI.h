@@ -14,6 +14,7 @@ class CControlUI;
 class CLangPackageUI;
 class CControlHost;
 class CPaintManagerUI;
+struct TAttributeTable;
 
 // A tree search callback: returns the control when it matches (which ends the search), else null.
 using FINDCONTROLPROC = CControlUI*(CALLBACK*)(CControlUI* pControl, LPVOID pData);
@@ -240,8 +241,11 @@ public:
     // Default handling: cursor, focus, timer and context menu; other events go to the parent.
     virtual void DoEvent(TEventUI& event);
 
-    // One skin attribute; unknown names are kept as custom attributes.
+    // One skin attribute: a value naming a style applies the style, a keyword of the class's table sets
+    // what it says, and any other name is kept as a custom attribute.
     virtual void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue);
+    // The keywords this class adds to its base's (GetAttributeTable of every class in the chain).
+    static const TAttributeTable& GetAttributeTable();
 
     // The size the control wants: its fixed size (or its pane-animation size).
     virtual SIZE EstimateSize(SIZE szAvailable);
@@ -498,8 +502,8 @@ private:
     // Unknown names change nothing.
     void SetCursorAttribute(LPCTSTR pstrValue);
     void SetAnimationAttribute(LPCTSTR pstrValue);
-    // True when pstrName is a script hook keyword (which it then sets).
-    bool SetScriptHookAttribute(LPCTSTR pstrName, LPCTSTR pstrValue);
+    // The script hook in a ScriptHook slot, looked up by function name.
+    void SetScriptHook(int iSlot, LPCTSTR pstrFunction);
 };
 
 }  // namespace SkinUI

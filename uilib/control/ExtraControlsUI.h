@@ -2,12 +2,13 @@
 // under its element name and behaves as its base class, so a skin that names one still builds.
 #pragma once
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ButtonUI.h"
-#include "control/LabelUI.h"
 #include "control/ContainerUI.h"
 #include "control/ControlUI.h"
 #include "control/HorizontalLayoutUI.h"
+#include "control/LabelUI.h"
 #include "control/TabLayoutUI.h"
 #include "control/VerticalLayoutUI.h"
 
@@ -19,11 +20,21 @@ struct TExtraClassName {
     LPCTSTR pstrClass;
 };
 
+// The description of every such class in its attribute table.
+inline constexpr LPCTSTR kExtraClassDescription = L"Behaves as its base class.";
+
 // A control of class Name that keeps all behaviour of TBase and adds only its identity.
 template <class TBase, const TExtraClassName& Name>
 class CExtraControlUI : public TBase {
 public:
     static CControlUI* CreateControl() { return new CExtraControlUI; }
+    // No keywords of its own.
+    static const TAttributeTable& GetAttributeTable()
+    {
+        static const TAttributeTable kTable =
+            MakeAttributeTable(Name.pstrName, &TBase::GetAttributeTable(), kExtraClassDescription);
+        return kTable;
+    }
 
     LPCTSTR GetClass() const override { return Name.pstrClass; }
     // This control for its own name (any case), else what the base answers.

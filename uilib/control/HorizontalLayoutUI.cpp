@@ -8,6 +8,11 @@ CHorizontalLayoutUI::CHorizontalLayoutUI() : CBoxLayoutUI(BoxAxis::Horizontal) {
 
 SKINUI_CONTROL_IDENTITY(CHorizontalLayoutUI, CBoxLayoutUI, L"HorizontalLayoutUI", L"HorizontalLayout")
 
+const TAttributeTable& CHorizontalLayoutUI::GetAttributeTable()
+{
+    return CBoxLayoutUI::GetAttributeTable(BoxAxis::Horizontal);
+}
+
 void CHorizontalLayoutUI::SetSepWidth(int iWidth)
 {
     SetSepSize(iWidth);

@@ -19,6 +19,7 @@ public:
     // Overridden from CControlUI:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR pstrName) override;
+    static const TAttributeTable& GetAttributeTable();
 
     // Width of the draggable strip: positive along the right edge, negative along the left, 0 none.
     void SetSepWidth(int iWidth);

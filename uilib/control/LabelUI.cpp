@@ -1,6 +1,7 @@
 #include "control/LabelUI.h"
 
 #include "base/SkinGeometry.h"
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "render/RenderEngine.h"
@@ -104,44 +105,55 @@ void CLabelUI::DoEvent(TEventUI& event)
     CControlUI::DoEvent(event);
 }
 
+const TAttributeTable& CLabelUI::GetAttributeTable()
+{
+    using A = TAttributeOf<CLabelUI>;
+    static const TAttribute kAttributes[] = {
+        {L"align", AttributeKind::Words, ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CLabelUI&>(c).SetAlignAttribute(v); }, L"left",
+         L"Each of left, center, right found in the value aligns the text, in that order."},
+        {L"valign", AttributeKind::Words, ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CLabelUI&>(c).SetVAlignAttribute(v); }, L"vcenter",
+         L"The first of top, vcenter, bottom found places a single line of text."},
+        {L"endellipsis", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             static_cast<CLabelUI&>(c).SetTextStyleBits(DT_END_ELLIPSIS, ParseAttributeBool(v));
+         },
+         L"false", L"A text too long ends with \"...\"."},
+        {L"wordbreak", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CLabelUI&>(c);
+             const bool bBreak = ParseAttributeBool(v);
+             self.SetTextStyleBits(DT_WORDBREAK | DT_EDITCONTROL, bBreak);
+             self.SetTextStyleBits(DT_SINGLELINE, !bBreak);
+         },
+         L"false", L"The text wraps at word ends over several lines."},
+        {L"noprefix", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) {
+             static_cast<CLabelUI&>(c).SetTextStyleBits(DT_NOPREFIX, ParseAttributeBool(v));
+         },
+         L"false", L"\"&\" is drawn, not taken as the mark of an underlined shortcut letter."},
+        A::Integer<&CLabelUI::SetFont>(L"font", L"-1", L"Index of a Font element; -1 the window's default font."),
+        A::Colour<&CLabelUI::SetTextColor>(L"textcolor", L"Text colour; 0 takes the window's defaultfontcolor."),
+        A::Colour<&CLabelUI::SetDisabledTextColor>(L"disabledtextcolor",
+                                                   L"Text colour while disabled; 0 takes the window's."),
+        A::Rect<&CLabelUI::SetTextPadding>(L"textpadding", L"Space between the edge and the text."),
+        A::Boolean<&CLabelUI::SetShowHtml>(L"showhtml", L"false", L"The text is markup text (see \"Markup text\")."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Label", &CControlUI::GetAttributeTable(), kAttributes,
+                           L"Draws one text with a font, colour, alignment and padding; can size itself to it.");
+    return kTable;
+}
+
 void CLabelUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (pstrValue == nullptr) pstrValue = L"";
-    if (IsAttributeName(pstrName, L"align")) {
-        SetAlignAttribute(pstrValue);
-    } else if (IsAttributeName(pstrName, L"valign")) {
-        SetVAlignAttribute(pstrValue);
-    } else if (IsAttributeName(pstrName, L"endellipsis")) {
-        if (ParseAttributeBool(pstrValue)) {
-            m_uTextStyle |= DT_END_ELLIPSIS;
-        } else {
-            m_uTextStyle &= ~DT_END_ELLIPSIS;
-        }
-    } else if (IsAttributeName(pstrName, L"wordbreak")) {
-        if (ParseAttributeBool(pstrValue)) {
-            m_uTextStyle = (m_uTextStyle | DT_WORDBREAK | DT_EDITCONTROL) & ~DT_SINGLELINE;
-        } else {
-            m_uTextStyle = (m_uTextStyle & ~(DT_WORDBREAK | DT_EDITCONTROL)) | DT_SINGLELINE;
-        }
-    } else if (IsAttributeName(pstrName, L"noprefix")) {
-        if (ParseAttributeBool(pstrValue)) {
-            m_uTextStyle |= DT_NOPREFIX;
-        } else {
-            m_uTextStyle &= ~DT_NOPREFIX;
-        }
-    } else if (IsAttributeName(pstrName, L"font")) {
-        SetFont(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"textcolor")) {
-        SetTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"disabledtextcolor")) {
-        SetDisabledTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"textpadding")) {
-        SetTextPadding(CSkinRect(pstrValue));
-    } else if (IsAttributeName(pstrName, L"showhtml")) {
-        SetShowHtml(ParseAttributeBool(pstrValue));
-    } else {
-        CControlUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CControlUI::SetAttribute(pstrName, pstrValue);
+}
+
+void CLabelUI::SetTextStyleBits(UINT uBits, bool bSet)
+{
+    m_uTextStyle = bSet ? (m_uTextStyle | uBits) : (m_uTextStyle & ~uBits);
 }
 
 SIZE CLabelUI::EstimateSize(SIZE szAvailable)

@@ -46,6 +46,7 @@ public:
     // Focus changes only set the flag: a label has no focused look.
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // The fixed size, after measuring the text for the auto-calc dimensions.
     SIZE EstimateSize(SIZE szAvailable) override;
     void PaintText(HDC hDC) override;
@@ -68,6 +69,8 @@ protected:
     bool m_bShowHtml = false;
 
 private:
+    // Sets or clears the text style bits.
+    void SetTextStyleBits(UINT uBits, bool bSet);
     void SetAlignAttribute(LPCTSTR pstrValue);
     void SetVAlignAttribute(LPCTSTR pstrValue);
 };

@@ -1,6 +1,7 @@
 #include "control/OptionUI.h"
 
 #include "base/StdPtrArray.h"
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "render/RenderEngine.h"
@@ -44,36 +45,36 @@ void COptionUI::SetEnabled(bool bEnable)
     if (!IsEnabled()) m_uButtonState = IsSelected() ? static_cast<UINT>(UISTATE_SELECTED) : 0U;
 }
 
+const TAttributeTable& COptionUI::GetAttributeTable()
+{
+    using A = TAttributeOf<COptionUI>;
+    static const TAttribute kAttributes[] = {
+        A::Text<&COptionUI::SetGroup>(L"group", L"Options of one group name select one another out."),
+        {L"selected", AttributeKind::Boolean, 0,
+         [](CControlUI& c, LPCTSTR v) { static_cast<COptionUI&>(c).Selected(ParseAttributeBool(v), true); }, L"false",
+         L"Selected (notifies \"selectchanged\")."},
+        A::Image<&COptionUI::SetSelectedImage>(L"selectedimage", L"Image while selected."),
+        A::Image<&COptionUI::SetSelectedHotImage>(L"selectedhotimage", L"Image while selected and hot."),
+        A::Image<&COptionUI::SetSelectedPushedImage>(L"selectedpushedimage", L"Image while selected and pressed."),
+        A::Image<&COptionUI::SetSelectedForedImage>(L"selectedforeimage", L"Fore image while selected."),
+        A::Image<&COptionUI::SetSelectedStateImage>(L"selectedstateimage",
+                                                    L"State image (columns as stateimage) while selected."),
+        A::Integer<&COptionUI::SetSelectedStateCount>(L"selectedstatecount", L"0",
+                                                      L"Columns of the selected state image."),
+        A::Colour<&COptionUI::SetSelectedBkColor>(L"selectedbkcolor", L"Background while selected."),
+        A::Colour<&COptionUI::SetSelectedTextColor>(L"selectedtextcolor", L"Text colour while selected."),
+        A::Colour<&COptionUI::SetSelectedBorderColor>(L"selectedbordercolor", L"Border colour while selected."),
+        A::Integer<&COptionUI::SetSelectedFont>(L"selectedfont", L"-1", L"Font index while selected."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Option", &CButtonUI::GetAttributeTable(), kAttributes,
+                           L"A button that stays selected: alone it toggles, in a group one is selected.");
+    return kTable;
+}
+
 void COptionUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (pstrValue == nullptr) pstrValue = L"";
-    if (IsAttributeName(pstrName, L"group")) {
-        SetGroup(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selected")) {
-        Selected(ParseAttributeBool(pstrValue), true);
-    } else if (IsAttributeName(pstrName, L"selectedimage")) {
-        SetSelectedImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selectedhotimage")) {
-        SetSelectedHotImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selectedpushedimage")) {
-        SetSelectedPushedImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selectedforeimage")) {
-        SetSelectedForedImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selectedstateimage")) {
-        SetSelectedStateImage(pstrValue);
-    } else if (IsAttributeName(pstrName, L"selectedstatecount")) {
-        SetSelectedStateCount(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"selectedbkcolor")) {
-        SetSelectedBkColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"selectedtextcolor")) {
-        SetSelectedTextColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"selectedbordercolor")) {
-        SetSelectedBorderColor(ParseAttributeColor(pstrValue));
-    } else if (IsAttributeName(pstrName, L"selectedfont")) {
-        SetSelectedFont(ParseAttributeInt(pstrValue));
-    } else {
-        CButtonUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 
 void COptionUI::SwitchPaneVisible()

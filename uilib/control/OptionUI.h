@@ -30,6 +30,7 @@ public:
     // Disabling keeps only the selected bit of the state.
     void SetEnabled(bool bEnable = true) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // Shows the switch-pane control's pane while selected and hides it otherwise.
     void SwitchPaneVisible() override;
 

@@ -1,5 +1,6 @@
 #include "control/ProgressUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "render/RenderEngine.h"
@@ -14,22 +15,27 @@ CProgressUI::CProgressUI()
 
 SKINUI_CONTROL_IDENTITY(CProgressUI, CLabelUI, L"ProgressUI", L"Progress")
 
+const TAttributeTable& CProgressUI::GetAttributeTable()
+{
+    using A = TAttributeOf<CProgressUI>;
+    static const TAttribute kAttributes[] = {
+        A::Boolean<&CProgressUI::SetHorizontal>(L"hor", L"true", L"Fills left to right; false fills bottom to top."),
+        A::Integer<&CProgressUI::SetMinValue>(L"min", L"0", L"Value of an empty bar."),
+        A::Integer<&CProgressUI::SetMaxValue>(L"max", L"100", L"Value of a full bar."),
+        A::Integer<&CProgressUI::SetValue>(L"value", L"0", L"Current value."),
+        A::Boolean<&CProgressUI::SetStretchForeImage>(L"isstretchfore", L"true",
+                                                      L"The fore image is stretched over the filled part; false "
+                                                      L"cuts it."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Progress", &CLabelUI::GetAttributeTable(), kAttributes,
+                           L"A bar filled in proportion to its value: forecolor or foreimage over the background.");
+    return kTable;
+}
+
 void CProgressUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (pstrValue == nullptr) pstrValue = L"";
-    if (IsAttributeName(pstrName, L"hor")) {
-        SetHorizontal(ParseAttributeBool(pstrValue));
-    } else if (IsAttributeName(pstrName, L"min")) {
-        SetMinValue(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"max")) {
-        SetMaxValue(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"value")) {
-        SetValue(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"isstretchfore")) {
-        SetStretchForeImage(ParseAttributeBool(pstrValue));
-    } else {
-        CLabelUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CLabelUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CProgressUI::PaintForeColor(HDC hDC)

@@ -20,6 +20,7 @@ public:
     // "Progress", then the label's names.
     LPVOID GetInterface(LPCTSTR pstrName) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     void PaintForeColor(HDC hDC) override;
     void PaintForeImage(HDC hDC) override;
 

@@ -3,6 +3,7 @@
 #include "skin/LangPackageUI.h"
 
 #include "base/SkinGeometry.h"
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "control/ScrollBarUI.h"
@@ -11,12 +12,8 @@
 #include "render/RenderEngine.h"
 #include "skin/ResourceManager.h"
 
-#include <imm.h>
-#include <windowsx.h>
-
 #include <algorithm>
 #include <cwchar>
-#include <vector>
 
 namespace SkinUI {
 
@@ -29,26 +26,10 @@ constexpr int kPaintDisabled = 0x4;
 constexpr int kPaintHot = 0x8;
 constexpr DWORD kInitialEventMask = ENM_CHANGE | ENM_DROPFILES | ENM_LINK;
 
-// Edit menu commands.
-enum : UINT {
-    MENU_UNDO = 101,
-    MENU_CUT = 102,
-    MENU_COPY = 103,
-    MENU_PASTE = 104,
-    MENU_CLEAR = 105,
-    MENU_SELECTALL = 106,
-    MENU_REDO = 107,
-};
-
 // The case-sensitive "true" of this control's boolean attributes.
 bool IsTrue(LPCTSTR pstrValue)
 {
     return pstrValue != nullptr && wcscmp(pstrValue, L"true") == 0;
-}
-
-bool IsName(LPCTSTR pstrName, LPCTSTR pstrKeyword)
-{
-    return pstrName != nullptr && wcscmp(pstrName, pstrKeyword) == 0;
 }
 
 bool Contains(LPCTSTR pstrValue, LPCTSTR pstrPart)
@@ -76,16 +57,6 @@ RECT ParsePadding(LPCTSTR pstrValue)
 void SetStateBit(UINT& uState, int nBit, bool bSet)
 {
     uState = bSet ? (uState | static_cast<UINT>(nBit)) : (uState & ~static_cast<UINT>(nBit));
-}
-
-bool IsMouseMessage(UINT uMsg)
-{
-    return uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST;
-}
-
-bool IsKeyMessage(UINT uMsg)
-{
-    return uMsg >= WM_KEYFIRST && uMsg <= WM_KEYLAST;
 }
 
 }  // namespace
@@ -191,351 +162,6 @@ void CRichEditUI::OnTxNotify(DWORD iNotify, void* pv)
     pHeader->idFrom = static_cast<UINT_PTR>(lId);
     pHeader->code = iNotify;
     ::SendMessageW(hWnd, WM_NOTIFY, static_cast<WPARAM>(lId), reinterpret_cast<LPARAM>(pHeader));
-}
-
-// Text.
-
-void CRichEditUI::SetText(LPCTSTR pstrText)
-{
-    m_sText = pstrText;
-    if (m_pTwh == nullptr) return;
-    SetSel(0, -1);
-    ReplaceSel(pstrText, false);
-}
-
-CSkinString CRichEditUI::GetText() const
-{
-    const long lLength = GetTextLength(GTL_DEFAULT);
-    if (lLength <= 0) return CSkinString();
-    std::vector<WCHAR> buffer(static_cast<size_t>(lLength) + 1, L'\0');
-    GETTEXTEX gt = {};
-    gt.cb = static_cast<DWORD>(lLength * 2 + 2);
-    gt.flags = GT_DEFAULT;
-    gt.codepage = 1200;
-    SendToServices(EM_GETTEXTEX, reinterpret_cast<WPARAM>(&gt), reinterpret_cast<LPARAM>(buffer.data()));
-    return CSkinString(buffer.data());
-}
-
-long CRichEditUI::GetTextLength(DWORD dwFlags) const
-{
-    GETTEXTLENGTHEX textLenEx = {};
-    textLenEx.flags = dwFlags;
-    textLenEx.codepage = 1200;
-    return static_cast<long>(SendToServices(EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&textLenEx), 0));
-}
-
-int CRichEditUI::AppendText(LPCTSTR pstrText, bool bCanUndo)
-{
-    const int nRet = SetSel(-1, -1);
-    ReplaceSel(pstrText, bCanUndo);
-    return nRet;
-}
-
-void CRichEditUI::InsertText(long nInsertAfterChar, LPCTSTR pstrText, bool bCanUndo)
-{
-    SetSel(nInsertAfterChar, nInsertAfterChar);
-    ReplaceSel(pstrText, bCanUndo);
-}
-
-CSkinString CRichEditUI::GetSelText() const
-{
-    if (m_pTwh == nullptr) return CSkinString();
-    CHARRANGE cr = {};
-    SendToServices(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-    if (cr.cpMax < cr.cpMin) return CSkinString();
-    std::vector<WCHAR> buffer(static_cast<size_t>(cr.cpMax - cr.cpMin) + 1, L'\0');
-    SendToServices(EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buffer.data()));
-    return CSkinString(buffer.data());
-}
-
-CSkinString CRichEditUI::GetTextRange(long nStartChar, long nEndChar) const
-{
-    if (m_pTwh == nullptr || nEndChar < nStartChar) return CSkinString();
-    std::vector<WCHAR> buffer(static_cast<size_t>(nEndChar - nStartChar) + 1, L'\0');
-    TEXTRANGEW tr = {};
-    tr.chrg.cpMin = nStartChar;
-    tr.chrg.cpMax = nEndChar;
-    tr.lpstrText = buffer.data();
-    SendToServices(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr));
-    return CSkinString(buffer.data());
-}
-
-CSkinString CRichEditUI::GetLine(int nIndex, int nMaxLength) const
-{
-    if (m_pTwh == nullptr || nMaxLength < 1) return CSkinString();
-    std::vector<WCHAR> buffer(static_cast<size_t>(nMaxLength) + 1, L'\0');
-    buffer[0] = static_cast<WCHAR>(nMaxLength);
-    const LRESULT nCopied =
-        SendToServices(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(buffer.data()));
-    // EM_GETLINE does not terminate the line.
-    buffer[static_cast<size_t>(Clamp(static_cast<int>(nCopied), 0, nMaxLength))] = L'\0';
-    return CSkinString(buffer.data());
-}
-
-void CRichEditUI::ReplaceSel(LPCTSTR lpszNewText, bool bCanUndo)
-{
-    SendToServices(EM_REPLACESEL, bCanUndo ? TRUE : FALSE, reinterpret_cast<LPARAM>(lpszNewText));
-}
-
-void CRichEditUI::ReplaceSelW(LPCWSTR lpszNewText, bool bCanUndo)
-{
-    ReplaceSel(lpszNewText, bCanUndo);
-}
-
-bool CRichEditUI::IsModify() const
-{
-    return SendToServices(EM_GETMODIFY, 0, 0) != 0;
-}
-
-void CRichEditUI::SetModify(bool bModified) const
-{
-    SendToServices(EM_SETMODIFY, bModified ? TRUE : FALSE, 0);
-}
-
-void CRichEditUI::GetSel(CHARRANGE& cr) const
-{
-    SendToServices(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&cr));
-}
-
-void CRichEditUI::GetSel(long& nStartChar, long& nEndChar) const
-{
-    CHARRANGE cr = {};
-    GetSel(cr);
-    nStartChar = cr.cpMin;
-    nEndChar = cr.cpMax;
-}
-
-int CRichEditUI::SetSel(CHARRANGE& cr)
-{
-    return static_cast<int>(SendToServices(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr)));
-}
-
-int CRichEditUI::SetSel(long nStartChar, long nEndChar)
-{
-    CHARRANGE cr = {nStartChar, nEndChar};
-    return SetSel(cr);
-}
-
-int CRichEditUI::SetSelAll()
-{
-    return SetSel(0, -1);
-}
-
-int CRichEditUI::SetSelNone()
-{
-    return SetSel(-1, 0);
-}
-
-WORD CRichEditUI::GetSelectionType() const
-{
-    return static_cast<WORD>(SendToServices(EM_SELECTIONTYPE, 0, 0));
-}
-
-void CRichEditUI::HideSelection(bool bHide, bool bChangeStyle)
-{
-    SendToServices(EM_HIDESELECTION, bHide ? TRUE : FALSE, bChangeStyle ? TRUE : FALSE);
-}
-
-void CRichEditUI::ScrollCaret()
-{
-    SendToServices(EM_SCROLLCARET, 0, 0);
-}
-
-bool CRichEditUI::GetZoom(int& nNum, int& nDen) const
-{
-    return SendToServices(EM_GETZOOM, reinterpret_cast<WPARAM>(&nNum), reinterpret_cast<LPARAM>(&nDen)) != 0;
-}
-
-bool CRichEditUI::SetZoom(int nNum, int nDen)
-{
-    if (nNum < 0 || nNum > 64 || nDen < 0 || nDen > 64) return false;
-    return SendToServices(EM_SETZOOM, static_cast<WPARAM>(nNum), static_cast<LPARAM>(nDen)) != 0;
-}
-
-bool CRichEditUI::SetZoomOff()
-{
-    return SendToServices(EM_SETZOOM, 0, 0) != 0;
-}
-
-bool CRichEditUI::GetAutoURLDetect() const
-{
-    return SendToServices(EM_GETAUTOURLDETECT, 0, 0) != 0;
-}
-
-bool CRichEditUI::SetAutoURLDetect(bool bAutoDetect)
-{
-    return SendToServices(EM_AUTOURLDETECT, bAutoDetect ? TRUE : FALSE, 0) == 0;
-}
-
-DWORD CRichEditUI::GetEventMask() const
-{
-    return static_cast<DWORD>(SendToServices(EM_GETEVENTMASK, 0, 0));
-}
-
-DWORD CRichEditUI::SetEventMask(DWORD dwEventMask)
-{
-    return static_cast<DWORD>(SendToServices(EM_SETEVENTMASK, 0, dwEventMask));
-}
-
-bool CRichEditUI::SetDropAcceptFile(bool /*bAccept*/)
-{
-    return m_pTwh != nullptr && SendToServices(EM_SETEVENTMASK, 0, ENM_DROPFILES | ENM_LINK) == 0;
-}
-
-bool CRichEditUI::CanUndo()
-{
-    return SendToServices(EM_CANUNDO, 0, 0) == 1;
-}
-
-bool CRichEditUI::CanRedo()
-{
-    return SendToServices(EM_CANREDO, 0, 0) == 1;
-}
-
-bool CRichEditUI::CanPaste()
-{
-    return SendToServices(EM_CANPASTE, 0, 0) == 1;
-}
-
-bool CRichEditUI::Undo()
-{
-    return SendToServices(EM_UNDO, 0, 0) != 0;
-}
-
-bool CRichEditUI::Redo()
-{
-    return SendToServices(EM_REDO, 0, 0) != 0;
-}
-
-void CRichEditUI::EmptyUndoBuffer()
-{
-    SendToServices(EM_EMPTYUNDOBUFFER, 0, 0);
-}
-
-UINT CRichEditUI::SetUndoLimit(UINT nLimit)
-{
-    return static_cast<UINT>(SendToServices(EM_SETUNDOLIMIT, nLimit, 0));
-}
-
-void CRichEditUI::Cut()
-{
-    SendToServices(WM_CUT, 0, 0);
-}
-
-void CRichEditUI::Copy()
-{
-    SendToServices(WM_COPY, 0, 0);
-}
-
-void CRichEditUI::Paste()
-{
-    SendToServices(WM_PASTE, 0, 0);
-}
-
-void CRichEditUI::Clear()
-{
-    SendToServices(WM_CLEAR, 0, 0);
-}
-
-int CRichEditUI::GetLineCount() const
-{
-    return static_cast<int>(SendToServices(EM_GETLINECOUNT, 0, 0));
-}
-
-int CRichEditUI::LineIndex(int nLine) const
-{
-    return static_cast<int>(SendToServices(EM_LINEINDEX, static_cast<WPARAM>(nLine), 0));
-}
-
-int CRichEditUI::LineLength(int nLine) const
-{
-    return static_cast<int>(SendToServices(EM_LINELENGTH, static_cast<WPARAM>(nLine), 0));
-}
-
-long CRichEditUI::LineFromChar(long nIndex) const
-{
-    return static_cast<long>(SendToServices(EM_EXLINEFROMCHAR, 0, nIndex));
-}
-
-bool CRichEditUI::LineScroll(int nLines, int nChars)
-{
-    return SendToServices(EM_LINESCROLL, static_cast<WPARAM>(nChars), nLines) != 0;
-}
-
-long CRichEditUI::CharFromPos(POINT pt) const
-{
-    return static_cast<long>(SendToServices(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&pt)));
-}
-
-POINT CRichEditUI::PosFromChar(UINT nChar) const
-{
-    POINTL pt = {};
-    SendToServices(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), static_cast<LPARAM>(nChar));
-    return POINT{pt.x, pt.y};
-}
-
-CSkinPoint CRichEditUI::GetCharPos(long lChar) const
-{
-    const POINT pt = PosFromChar(static_cast<UINT>(lChar));
-    return CSkinPoint(pt.x, pt.y);
-}
-
-DWORD CRichEditUI::GetDefaultCharFormat(CHARFORMAT2W& cf) const
-{
-    cf.cbSize = sizeof(cf);
-    return static_cast<DWORD>(SendToServices(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
-}
-
-bool CRichEditUI::SetDefaultCharFormat(CHARFORMAT2W& cf)
-{
-    if (m_pTwh == nullptr) return false;
-    cf.cbSize = sizeof(cf);
-    if (SendToServices(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)) != 1) return false;
-    CHARFORMAT2W cfSelection = {};
-    cfSelection.cbSize = sizeof(cfSelection);
-    SendToServices(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cfSelection));
-    m_pTwh->SetCharFormat(cfSelection);
-    return true;
-}
-
-DWORD CRichEditUI::GetSelectionCharFormat(CHARFORMAT2W& cf) const
-{
-    cf.cbSize = sizeof(cf);
-    return static_cast<DWORD>(SendToServices(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
-}
-
-bool CRichEditUI::SetSelectionCharFormat(CHARFORMAT2W& cf)
-{
-    cf.cbSize = sizeof(cf);
-    return SendToServices(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)) == 1;
-}
-
-bool CRichEditUI::SetWordCharFormat(CHARFORMAT2W& cf)
-{
-    cf.cbSize = sizeof(cf);
-    return SendToServices(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&cf)) == 1;
-}
-
-DWORD CRichEditUI::GetParaFormat(PARAFORMAT2& pf) const
-{
-    pf.cbSize = sizeof(pf);
-    return static_cast<DWORD>(SendToServices(EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)));
-}
-
-bool CRichEditUI::SetParaFormat(PARAFORMAT2& pf)
-{
-    pf.cbSize = sizeof(pf);
-    return SendToServices(EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf)) == 1;
-}
-
-long CRichEditUI::StreamIn(int nFormat, EDITSTREAM& es)
-{
-    return static_cast<long>(SendToServices(EM_STREAMIN, static_cast<WPARAM>(nFormat), reinterpret_cast<LPARAM>(&es)));
-}
-
-long CRichEditUI::StreamOut(int nFormat, EDITSTREAM& es)
-{
-    return static_cast<long>(SendToServices(EM_STREAMOUT, static_cast<WPARAM>(nFormat), reinterpret_cast<LPARAM>(&es)));
 }
 
 // Settings.
@@ -814,101 +440,6 @@ bool CRichEditUI::OnEnableResponseDefaultKeyEvent(WPARAM wParam)
 {
     if (wParam == VK_RETURN && IsFocused() && (m_bWantReturn || m_bWantCtrlReturn)) return false;
     return true;
-}
-
-// Scrolling.
-
-void CRichEditUI::SetScrollPos(SIZE szPos, bool /*bMsg*/)
-{
-    int cx = 0;
-    int cy = 0;
-    if (m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible()) {
-        const int iLastScrollPos = m_pVerticalScrollBar->GetScrollPos();
-        m_pVerticalScrollBar->SetScrollPos(szPos.cy);
-        cy = m_pVerticalScrollBar->GetScrollPos() - iLastScrollPos;
-    }
-    if (m_pHorizontalScrollBar != nullptr && m_pHorizontalScrollBar->IsVisible()) {
-        const int iLastScrollPos = m_pHorizontalScrollBar->GetScrollPos();
-        m_pHorizontalScrollBar->SetScrollPos(szPos.cx);
-        cx = m_pHorizontalScrollBar->GetScrollPos() - iLastScrollPos;
-    }
-    if (cy != 0) {
-        const int iPos = m_pVerticalScrollBar->GetScrollPos();
-        TxSendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, iPos), 0, nullptr);
-        // Plain text services may move the bar back toward the last whole line.
-        if (!m_bRich && m_pTwh != nullptr && cy > 0 && m_pVerticalScrollBar->GetScrollPos() < iPos) {
-            m_pVerticalScrollBar->SetScrollPos(iPos);
-        }
-    }
-    if (cx != 0) {
-        TxSendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, m_pHorizontalScrollBar->GetScrollPos()), 0, nullptr);
-    }
-}
-
-void CRichEditUI::LineUp()
-{
-    TxSendMessage(WM_VSCROLL, SB_LINEUP, 0, nullptr);
-}
-
-void CRichEditUI::LineDown()
-{
-    const bool bFixEnd =
-        !m_bRich && m_pTwh != nullptr && m_pVerticalScrollBar != nullptr && m_pVerticalScrollBar->IsVisible();
-    const int iPos = bFixEnd ? m_pVerticalScrollBar->GetScrollPos() : 0;
-    TxSendMessage(WM_VSCROLL, SB_LINEDOWN, 0, nullptr);
-    if (bFixEnd && m_pVerticalScrollBar->GetScrollPos() <= iPos) {
-        m_pVerticalScrollBar->SetScrollPos(m_pVerticalScrollBar->GetScrollRange());
-    }
-}
-
-void CRichEditUI::PageUp()
-{
-    TxSendMessage(WM_VSCROLL, SB_PAGEUP, 0, nullptr);
-}
-
-void CRichEditUI::PageDown()
-{
-    TxSendMessage(WM_VSCROLL, SB_PAGEDOWN, 0, nullptr);
-}
-
-void CRichEditUI::HomeUp()
-{
-    TxSendMessage(WM_VSCROLL, SB_TOP, 0, nullptr);
-}
-
-void CRichEditUI::EndDown()
-{
-    TxSendMessage(WM_VSCROLL, SB_BOTTOM, 0, nullptr);
-}
-
-void CRichEditUI::LineLeft()
-{
-    TxSendMessage(WM_HSCROLL, SB_LINELEFT, 0, nullptr);
-}
-
-void CRichEditUI::LineRight()
-{
-    TxSendMessage(WM_HSCROLL, SB_LINERIGHT, 0, nullptr);
-}
-
-void CRichEditUI::PageLeft()
-{
-    TxSendMessage(WM_HSCROLL, SB_PAGELEFT, 0, nullptr);
-}
-
-void CRichEditUI::PageRight()
-{
-    TxSendMessage(WM_HSCROLL, SB_PAGERIGHT, 0, nullptr);
-}
-
-void CRichEditUI::HomeLeft()
-{
-    TxSendMessage(WM_HSCROLL, SB_LEFT, 0, nullptr);
-}
-
-void CRichEditUI::EndRight()
-{
-    TxSendMessage(WM_HSCROLL, SB_RIGHT, 0, nullptr);
 }
 
 // Layout.
@@ -1222,229 +753,121 @@ void CRichEditUI::DoEvent(TEventUI& event)
     CContainerUI::DoEvent(event);
 }
 
+const TAttributeTable& CRichEditUI::GetAttributeTable()
+{
+    // Most keywords here match only in lower case, and their "true" too.
+    constexpr unsigned kExact = ATTR_EXACT_NAME | ATTR_EXACT_VALUE;
+    using A = TAttributeOf<CRichEditUI>;
+    static const TAttribute kAttributes[] = {
+        {L"vscrollbar", AttributeKind::Boolean, kExact | ATTR_PASS_ON,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).AddStyleIf(v, ES_DISABLENOSCROLL | WS_VSCROLL); },
+         L"false", L"A vertical scroll bar, shown while the text is taller than the field."},
+        {L"autovscroll", AttributeKind::Boolean, kExact | ATTR_PASS_ON,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).AddStyleIf(v, ES_AUTOVSCROLL); }, L"false",
+         L"Scrolls up when typing reaches the last line; also kept as a custom attribute."},
+        {L"hscrollbar", AttributeKind::Boolean, kExact | ATTR_PASS_ON,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).AddStyleIf(v, ES_DISABLENOSCROLL | WS_HSCROLL); },
+         L"false", L"A horizontal scroll bar; lines then do not wrap."},
+        {L"autohscroll", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).AddStyleIf(v, ES_AUTOHSCROLL); }, L"false",
+         L"Scrolls sideways when typing reaches the right edge; lines then do not wrap."},
+        {L"multiline", AttributeKind::Boolean, ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetMultiLine(IsTrue(v)); }, L"false",
+         L"Several lines; Return then starts a new line when wantreturn is set."},
+        {L"wanttab", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetWantTab(IsTrue(v)); }, L"true",
+         L"Tab is typed into the field instead of moving the focus."},
+        {L"wantreturn", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetWantReturn(IsTrue(v)); }, L"false",
+         L"Return is typed into the field instead of pressing the default button."},
+        {L"wantctrlreturn", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetWantCtrlReturn(IsTrue(v)); }, L"false",
+         L"Ctrl+Return is typed into the field."},
+        {L"transparent", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetTransparent(IsTrue(v)); }, L"true",
+         L"The control's background shows through the text; false paints the system window colour."},
+        {L"rich", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetRich(IsTrue(v)); }, L"false",
+         L"Rich text (formats per character) instead of plain text."},
+        {L"paragraphindent", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetParagraphIndent(IsTrue(v)); }, L"false",
+         L"Indents every paragraph's first line by two character heights."},
+        {L"readonly", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) {
+             auto& self = static_cast<CRichEditUI&>(c);
+             if (!IsTrue(v)) return;
+             self.m_lTwhStyle |= ES_READONLY;
+             self.m_bReadOnly = true;
+         },
+         L"false", L"The text cannot be changed; false leaves the field as it is."},
+        {L"password", AttributeKind::Boolean, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).AddStyleIf(v, ES_PASSWORD); }, L"false",
+         L"Characters are shown masked."},
+        {L"align", AttributeKind::Words, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetAlignAttribute(v); }, L"left",
+         L"Each of left, center, right found in the value aligns the paragraphs, in that order."},
+        {L"valign", AttributeKind::Words, kExact,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetVAlignAttribute(v); }, L"top",
+         L"Each of top, center, bottom found places a single line of text, in that order."},
+        {L"font", AttributeKind::Integer, ATTR_EXACT_NAME,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetFont(ParseAttributeInt(v)); }, L"-1",
+         L"Index of a Font element; -1 the window's default font."},
+        {L"textcolor", AttributeKind::Colour, ATTR_EXACT_NAME | ATTR_SKIP_BLANKS,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetTextColor(ParseAttributeColor(v, true)); },
+         L"0", L"Text colour."},
+        A::Integer<&CRichEditUI::SetLimitText>(L"maxchar", L"32767",
+                                               L"Most characters the field takes; 0 or less takes 32767."),
+        A::Image<&CRichEditUI::SetNormalImage>(L"normalimage", L"Image in the normal state."),
+        A::Image<&CRichEditUI::SetHotImage>(L"hotimage", L"Image while the mouse is over it."),
+        A::Image<&CRichEditUI::SetFocusedImage>(L"focusedimage", L"Image while focused."),
+        A::Image<&CRichEditUI::SetDisabledImage>(L"disabledimage", L"Image while disabled."),
+        {L"textpadding", AttributeKind::Rect, 0,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetTextPadding(ParsePadding(v)); }, L"0,0,0,0",
+         L"Space between the edge and the text."},
+        A::Text<&CRichEditUI::SetTipValue>(L"tipvalue", L"Grey hint shown while the field is empty and unfocused."),
+        {L"tipvaluecolor", AttributeKind::Colour, 0,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetTipValueColor(v); }, L"#FFBAC0C5",
+         L"Colour of the hint."},
+        {L"tipvaluealign", AttributeKind::Words, ATTR_EXACT_VALUE,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CRichEditUI&>(c).SetTipValueAlignAttribute(v); }, L"left",
+         L"The last of left, center, right found aligns the hint."},
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"RichEdit", &CContainerUI::GetAttributeTable(), kAttributes,
+                           L"An edit field drawn by the system's windowless rich-edit services.");
+    return kTable;
+}
+
 void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     if (pstrName == nullptr) return;
-    if (pstrValue == nullptr) pstrValue = L"";
-    // Style bits that also reach the container (scroll bars) or end as custom attributes.
-    if (IsName(pstrName, L"vscrollbar")) {
-        if (IsTrue(pstrValue)) m_lTwhStyle |= ES_DISABLENOSCROLL | WS_VSCROLL;
-    } else if (IsName(pstrName, L"autovscroll")) {
-        if (IsTrue(pstrValue)) m_lTwhStyle |= ES_AUTOVSCROLL;
-    } else if (IsName(pstrName, L"hscrollbar")) {
-        if (IsTrue(pstrValue)) m_lTwhStyle |= ES_DISABLENOSCROLL | WS_HSCROLL;
-    } else if (IsName(pstrName, L"autohscroll")) {
-        if (IsTrue(pstrValue)) m_lTwhStyle |= ES_AUTOHSCROLL;
-        return;
-    } else if (IsAttributeName(pstrName, L"multiline")) {
-        SetMultiLine(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"wanttab")) {
-        SetWantTab(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"wantreturn")) {
-        SetWantReturn(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"wantctrlreturn")) {
-        SetWantCtrlReturn(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"transparent")) {
-        SetTransparent(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"rich")) {
-        SetRich(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"paragraphindent")) {
-        SetParagraphIndent(IsTrue(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"readonly")) {
-        if (IsTrue(pstrValue)) {
-            m_lTwhStyle |= ES_READONLY;
-            m_bReadOnly = true;
-        }
-        return;
-    } else if (IsName(pstrName, L"password")) {
-        if (IsTrue(pstrValue)) m_lTwhStyle |= ES_PASSWORD;
-        return;
-    } else if (IsName(pstrName, L"align")) {
-        if (Contains(pstrValue, L"left")) m_lTwhStyle &= ~static_cast<LONG>(ES_CENTER | ES_RIGHT);
-        if (Contains(pstrValue, L"center")) m_lTwhStyle = (m_lTwhStyle & ~static_cast<LONG>(ES_RIGHT)) | ES_CENTER;
-        if (Contains(pstrValue, L"right")) m_lTwhStyle = (m_lTwhStyle & ~static_cast<LONG>(ES_CENTER)) | ES_RIGHT;
-        return;
-    } else if (IsName(pstrName, L"valign")) {
-        if (Contains(pstrValue, L"top")) m_uVAlign &= ~0x3u;
-        if (Contains(pstrValue, L"center")) m_uVAlign = (m_uVAlign & ~kVAlignBottom) | kVAlignCenter;
-        if (Contains(pstrValue, L"bottom")) m_uVAlign = (m_uVAlign & ~kVAlignCenter) | kVAlignBottom;
-        return;
-    } else if (IsName(pstrName, L"font")) {
-        SetFont(ParseAttributeInt(pstrValue));
-        return;
-    } else if (IsName(pstrName, L"textcolor")) {
-        SetTextColor(ParseAttributeColor(pstrValue, true));
-        return;
-    } else if (IsAttributeName(pstrName, L"maxchar")) {
-        SetLimitText(ParseAttributeInt(pstrValue));
-        return;
-    } else if (IsAttributeName(pstrName, L"normalimage")) {
-        SetNormalImage(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"hotimage")) {
-        SetHotImage(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"focusedimage")) {
-        SetFocusedImage(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"disabledimage")) {
-        SetDisabledImage(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"textpadding")) {
-        SetTextPadding(ParsePadding(pstrValue));
-        return;
-    } else if (IsAttributeName(pstrName, L"tipvalue")) {
-        SetTipValue(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"tipvaluecolor")) {
-        SetTipValueColor(pstrValue);
-        return;
-    } else if (IsAttributeName(pstrName, L"tipvaluealign")) {
-        if (Contains(pstrValue, L"left")) m_uTipValueAlign = DT_SINGLELINE | DT_LEFT;
-        if (Contains(pstrValue, L"center")) m_uTipValueAlign = DT_SINGLELINE | DT_CENTER;
-        if (Contains(pstrValue, L"right")) m_uTipValueAlign = DT_SINGLELINE | DT_RIGHT;
-        return;
-    }
-    CContainerUI::SetAttribute(pstrName, pstrValue);
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
-// Message filter.
-
-bool CRichEditUI::AcceptMouseMessage(UINT uMsg, LPARAM lParam)
+void CRichEditUI::AddStyleIf(LPCTSTR pstrValue, LONG lStyle)
 {
-    // While the text services hold the capture, every mouse message is theirs.
-    if (!m_pTwh->IsCaptured() && !IsForThisControl(uMsg, lParam)) return false;
-    if (uMsg == WM_LBUTTONDOWN || uMsg == WM_LBUTTONDBLCLK || uMsg == WM_RBUTTONDOWN) {
-        if (!m_pManager->IsNoActivate()) ::SetFocus(m_pManager->GetPaintWindow());
-        SetFocus();
-    } else if (uMsg == WM_LBUTTONUP) {
-        m_pManager->SendNotify(this, NOTIFY_CLICK);
-    }
-    return true;
+    if (IsTrue(pstrValue)) m_lTwhStyle |= lStyle;
 }
 
-bool CRichEditUI::IsForThisControl(UINT uMsg, LPARAM lParam) const
+void CRichEditUI::SetAlignAttribute(LPCTSTR pstrValue)
 {
-    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (uMsg == WM_SETCURSOR) ::GetCursorPos(&pt);
-    if (uMsg == WM_SETCURSOR || uMsg == WM_MOUSEWHEEL) ::ScreenToClient(m_pManager->GetPaintWindow(), &pt);
-    switch (uMsg) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP: {
-            const POINT ptHit = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (m_pManager->FindControl(ptHit) != this) return false;
-            break;
-        }
-        default:
-            break;
-    }
-    const RECT rcClient = m_pTwh->GetClientRect();
-    return ::PtInRect(&rcClient, pt) && !m_pManager->IsCaptured();
+    if (Contains(pstrValue, L"left")) m_lTwhStyle &= ~static_cast<LONG>(ES_CENTER | ES_RIGHT);
+    if (Contains(pstrValue, L"center")) m_lTwhStyle = (m_lTwhStyle & ~static_cast<LONG>(ES_RIGHT)) | ES_CENTER;
+    if (Contains(pstrValue, L"right")) m_lTwhStyle = (m_lTwhStyle & ~static_cast<LONG>(ES_CENTER)) | ES_RIGHT;
 }
 
-LRESULT CRichEditUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
+void CRichEditUI::SetVAlignAttribute(LPCTSTR pstrValue)
 {
-    if (m_pTwh == nullptr || m_pManager == nullptr || !IsVisible() || !IsEnabled()) return 0;
-    if (IsMouseMessage(uMsg) && !IsMouseEnabled()) return 0;
-    if (uMsg == WM_MOUSEWHEEL && (LOWORD(wParam) & MK_CONTROL) == 0) return 0;
-    if (uMsg == WM_IME_COMPOSITION) {
-        const HWND hWnd = m_pManager->GetPaintWindow();
-        const HIMC hIMC = ::ImmGetContext(hWnd);
-        if (hIMC != nullptr) {
-            COMPOSITIONFORM cfs = {};
-            cfs.dwStyle = CFS_POINT;
-            ::GetCaretPos(&cfs.ptCurrentPos);
-            ::ImmSetCompositionWindow(hIMC, &cfs);
-            ::ImmReleaseContext(hWnd, hIMC);
-        }
-        return 0;
-    }
-
-    bool bWasHandled = uMsg != WM_SETCURSOR && uMsg != WM_HELP;
-    if (IsMouseMessage(uMsg) || uMsg == WM_SETCURSOR) {
-        if (!AcceptMouseMessage(uMsg, lParam)) return 0;
-    } else if (IsKeyMessage(uMsg)) {
-        if (!IsFocused()) return 0;
-    } else if (uMsg == WM_CONTEXTMENU) {
-        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ::ScreenToClient(m_pManager->GetPaintWindow(), &pt);
-        if (m_pManager->FindControl(pt) != this) return 0;
-        ShowEditMenu(pt);
-    } else if (uMsg == WM_COMMAND) {
-        bHandled = false;
-        if (!IsFocused()) return 0;
-        RunMenuCommand(LOWORD(wParam));
-    } else if (uMsg != WM_HELP) {
-        return 0;
-    }
-
-    LRESULT lResult = 0;
-    const HRESULT hr = TxSendMessage(uMsg, wParam, lParam, &lResult);
-    if (hr == S_OK || IsKeyMessage(uMsg) || (IsMouseMessage(uMsg) && m_pTwh != nullptr && m_pTwh->IsCaptured())) {
-        bHandled = bWasHandled;
-    }
-    return lResult;
+    if (Contains(pstrValue, L"top")) m_uVAlign &= ~0x3u;
+    if (Contains(pstrValue, L"center")) m_uVAlign = (m_uVAlign & ~kVAlignBottom) | kVAlignCenter;
+    if (Contains(pstrValue, L"bottom")) m_uVAlign = (m_uVAlign & ~kVAlignCenter) | kVAlignBottom;
 }
 
-void CRichEditUI::ShowEditMenu(POINT pt)
+void CRichEditUI::SetTipValueAlignAttribute(LPCTSTR pstrValue)
 {
-    const HMENU hMenu = ::CreatePopupMenu();
-    if (hMenu == nullptr) return;
-    const bool bNoSelection = GetSelectionType() == SEL_EMPTY;
-    const auto grey = [](bool bGrey) { return MF_STRING | (bGrey ? MF_GRAYED : 0u); };
-    ::AppendMenuW(hMenu, grey(!CanUndo()), MENU_UNDO, L"撤销(&U)");
-    ::AppendMenuW(hMenu, grey(!CanRedo()), MENU_REDO, L"重做(&R)");
-    ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(hMenu, grey(m_bReadOnly || bNoSelection), MENU_CUT, L"剪切(&X)");
-    ::AppendMenuW(hMenu, grey(bNoSelection), MENU_COPY, L"复制(&C)");
-    ::AppendMenuW(hMenu, grey(m_bReadOnly), MENU_PASTE, L"粘帖(&V)");
-    ::AppendMenuW(hMenu, grey(m_bReadOnly), MENU_CLEAR, L"清空(&L)");
-    ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(hMenu, MF_STRING, MENU_SELECTALL, L"全选(&A)");
-    POINT ptScreen = pt;
-    ::ClientToScreen(m_pManager->GetPaintWindow(), &ptScreen);
-    ::TrackPopupMenu(hMenu, TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, 0, m_pManager->GetPaintWindow(), nullptr);
-    ::DestroyMenu(hMenu);
-}
-
-void CRichEditUI::RunMenuCommand(UINT uCommand)
-{
-    switch (uCommand) {
-        case MENU_UNDO:
-            Undo();
-            break;
-        case MENU_REDO:
-            Redo();
-            break;
-        case MENU_CUT:
-            Cut();
-            break;
-        case MENU_COPY:
-            Copy();
-            break;
-        case MENU_PASTE:
-            Paste();
-            break;
-        case MENU_CLEAR:
-            SetSel(0, -1);
-            Clear();
-            break;
-        case MENU_SELECTALL:
-            SetSelAll();
-            break;
-        default:
-            break;
-    }
+    if (Contains(pstrValue, L"left")) m_uTipValueAlign = DT_SINGLELINE | DT_LEFT;
+    if (Contains(pstrValue, L"center")) m_uTipValueAlign = DT_SINGLELINE | DT_CENTER;
+    if (Contains(pstrValue, L"right")) m_uTipValueAlign = DT_SINGLELINE | DT_RIGHT;
 }
 
 }  // namespace SkinUI

@@ -56,6 +56,7 @@ public:
     void PaintText(HDC hDC) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     // The base fixed width while the width switch is on (EstimateSize may turn it off), else 0.
     int GetFixedWidth() const override;
     int GetFixedHeight() const override;
@@ -259,6 +260,13 @@ protected:
     UINT m_uTipValueAlign = DT_SINGLELINE;
     bool m_bFixedWidth = true;
     bool m_bFixedHeight = true;
+
+private:
+    // Adds style bits when the value is "true".
+    void AddStyleIf(LPCTSTR pstrValue, LONG lStyle);
+    void SetAlignAttribute(LPCTSTR pstrValue);
+    void SetVAlignAttribute(LPCTSTR pstrValue);
+    void SetTipValueAlignAttribute(LPCTSTR pstrValue);
 };
 
 }  // namespace SkinUI

@@ -1,5 +1,6 @@
 #include "control/ScrollBarUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ContainerUI.h"
 #include "control/ControlHost.h"
@@ -265,56 +266,48 @@ void CScrollBarUI::LayoutParts(const RECT& rc, int nThickness, RECT& rcButton1, 
     }
 }
 
+const TAttributeTable& CScrollBarUI::GetAttributeTable()
+{
+    using A = TAttributeOf<CScrollBarUI>;
+    static const TAttribute kAttributes[] = {
+        A::Image<&CScrollBarUI::SetButton1NormalImage>(L"button1normalimage", L"Up (left) button, normal."),
+        A::Image<&CScrollBarUI::SetButton1HotImage>(L"button1hotimage", L"Up (left) button while hot."),
+        A::Image<&CScrollBarUI::SetButton1PushedImage>(L"button1pushedimage", L"Up (left) button while pressed."),
+        A::Image<&CScrollBarUI::SetButton1DisabledImage>(L"button1disabledimage", L"Up (left) button while disabled."),
+        A::Image<&CScrollBarUI::SetButton2NormalImage>(L"button2normalimage", L"Down (right) button, normal."),
+        A::Image<&CScrollBarUI::SetButton2HotImage>(L"button2hotimage", L"Down (right) button while hot."),
+        A::Image<&CScrollBarUI::SetButton2PushedImage>(L"button2pushedimage", L"Down (right) button while pressed."),
+        A::Image<&CScrollBarUI::SetButton2DisabledImage>(L"button2disabledimage",
+                                                         L"Down (right) button while disabled."),
+        A::Image<&CScrollBarUI::SetThumbNormalImage>(L"thumbnormalimage", L"Thumb, normal."),
+        A::Image<&CScrollBarUI::SetThumbHotImage>(L"thumbhotimage", L"Thumb while hot."),
+        A::Image<&CScrollBarUI::SetThumbPushedImage>(L"thumbpushedimage", L"Thumb while dragged."),
+        A::Image<&CScrollBarUI::SetThumbDisabledImage>(L"thumbdisabledimage", L"Thumb while disabled."),
+        A::Image<&CScrollBarUI::SetRailNormalImage>(L"railnormalimage", L"Drawn over the middle of the thumb."),
+        A::Image<&CScrollBarUI::SetRailHotImage>(L"railhotimage", L"Thumb middle while hot."),
+        A::Image<&CScrollBarUI::SetRailPushedImage>(L"railpushedimage", L"Thumb middle while dragged."),
+        A::Image<&CScrollBarUI::SetRailDisabledImage>(L"raildisabledimage", L"Thumb middle while disabled."),
+        A::Image<&CScrollBarUI::SetBkNormalImage>(L"bknormalimage", L"Track, normal."),
+        A::Image<&CScrollBarUI::SetBkHotImage>(L"bkhotimage", L"Track while hot."),
+        A::Image<&CScrollBarUI::SetBkPushedImage>(L"bkpushedimage", L"Track while pressed."),
+        A::Image<&CScrollBarUI::SetBkDisabledImage>(L"bkdisabledimage", L"Track while disabled."),
+        A::Boolean<&CScrollBarUI::SetHorizontal>(L"hor", L"false", L"A horizontal bar (16 pixels high)."),
+        A::Integer<&CScrollBarUI::SetLineSize>(L"linesize", L"8", L"Pixels one button press scrolls."),
+        A::Integer<&CScrollBarUI::SetScrollRange>(L"range", L"100", L"Largest position."),
+        A::Integer<&CScrollBarUI::SetScrollPos>(L"value", L"0", L"Position, 0 to range."),
+        A::Boolean<&CScrollBarUI::SetShowButton1>(L"showbutton1", L"true", L"Shows the up (left) button."),
+        A::Boolean<&CScrollBarUI::SetShowButton2>(L"showbutton2", L"true", L"Shows the down (right) button."),
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"ScrollBar", &CControlUI::GetAttributeTable(), kAttributes,
+                           L"Two buttons and a thumb on a track; containers make theirs from vscrollbarstyle and "
+                           L"hscrollbarstyle.");
+    return kTable;
+}
+
 void CScrollBarUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    struct TImageAttribute {
-        LPCTSTR pstrName;
-        void (CScrollBarUI::*pSetter)(LPCTSTR);
-    };
-    static const TImageAttribute kImages[] = {
-        {L"button1normalimage", &CScrollBarUI::SetButton1NormalImage},
-        {L"button1hotimage", &CScrollBarUI::SetButton1HotImage},
-        {L"button1pushedimage", &CScrollBarUI::SetButton1PushedImage},
-        {L"button1disabledimage", &CScrollBarUI::SetButton1DisabledImage},
-        {L"button2normalimage", &CScrollBarUI::SetButton2NormalImage},
-        {L"button2hotimage", &CScrollBarUI::SetButton2HotImage},
-        {L"button2pushedimage", &CScrollBarUI::SetButton2PushedImage},
-        {L"button2disabledimage", &CScrollBarUI::SetButton2DisabledImage},
-        {L"thumbnormalimage", &CScrollBarUI::SetThumbNormalImage},
-        {L"thumbhotimage", &CScrollBarUI::SetThumbHotImage},
-        {L"thumbpushedimage", &CScrollBarUI::SetThumbPushedImage},
-        {L"thumbdisabledimage", &CScrollBarUI::SetThumbDisabledImage},
-        {L"railnormalimage", &CScrollBarUI::SetRailNormalImage},
-        {L"railhotimage", &CScrollBarUI::SetRailHotImage},
-        {L"railpushedimage", &CScrollBarUI::SetRailPushedImage},
-        {L"raildisabledimage", &CScrollBarUI::SetRailDisabledImage},
-        {L"bknormalimage", &CScrollBarUI::SetBkNormalImage},
-        {L"bkhotimage", &CScrollBarUI::SetBkHotImage},
-        {L"bkpushedimage", &CScrollBarUI::SetBkPushedImage},
-        {L"bkdisabledimage", &CScrollBarUI::SetBkDisabledImage},
-    };
-    if (pstrValue == nullptr) pstrValue = L"";
-    for (const TImageAttribute& image : kImages) {
-        if (IsAttributeName(pstrName, image.pstrName)) {
-            (this->*image.pSetter)(pstrValue);
-            return;
-        }
-    }
-    if (IsAttributeName(pstrName, L"hor")) {
-        SetHorizontal(ParseAttributeBool(pstrValue));
-    } else if (IsAttributeName(pstrName, L"linesize")) {
-        SetLineSize(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"range")) {
-        SetScrollRange(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"value")) {
-        SetScrollPos(ParseAttributeInt(pstrValue));
-    } else if (IsAttributeName(pstrName, L"showbutton1")) {
-        SetShowButton1(ParseAttributeBool(pstrValue));
-    } else if (IsAttributeName(pstrName, L"showbutton2")) {
-        SetShowButton2(ParseAttributeBool(pstrValue));
-    } else {
-        CControlUI::SetAttribute(pstrName, pstrValue);
-    }
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CControlUI::SetAttribute(pstrName, pstrValue);
 }
 
 int CScrollBarUI::AxisOf(POINT pt) const

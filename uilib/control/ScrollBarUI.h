@@ -38,6 +38,7 @@ public:
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) override;
     // The bar's parts replace the status image and the text: both draw nothing.
     void PaintStatusImage(HDC hDC) override;

@@ -1,5 +1,6 @@
 #include "control/TabLayoutUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 
@@ -96,10 +97,22 @@ void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate)
     }
 }
 
+const TAttributeTable& CTabLayoutUI::GetAttributeTable()
+{
+    static const TAttribute kAttributes[] = {
+        {L"selectedid", AttributeKind::Integer, ATTR_PASS_ON,
+         [](CControlUI& c, LPCTSTR v) { static_cast<CTabLayoutUI&>(c).SelectItem(ParseAttributeInt(v)); }, L"0",
+         L"Index of the page shown; the attribute is also kept as a custom attribute."},
+    };
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"TabLayout", &CContainerUI::GetAttributeTable(), kAttributes,
+                           L"Shows one child (page) at a time; animation vertical or horizontal slides pages.");
+    return kTable;
+}
+
 void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (IsAttributeName(pstrName, L"selectedid")) SelectItem(ParseAttributeInt(pstrValue));
-    CContainerUI::SetAttribute(pstrName, pstrValue);
+    if (!GetAttributeTable().Apply(*this, pstrName, pstrValue)) CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 
 void CTabLayoutUI::OnAnimationStart(int nAnimationID, bool bFirstLoop)

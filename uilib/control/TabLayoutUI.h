@@ -29,6 +29,7 @@ public:
     // Places the current page (and floating children); other pages keep their rectangles.
     void SetPos(RECT rc, bool bNeedInvalidate = true) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
+    static const TAttributeTable& GetAttributeTable();
     void OnAnimationStart(int nAnimationID, bool bFirstLoop) override;
     void OnAnimationStep(int nTotalFrame, int nCurFrame, int nAnimationID) override;
     void OnAnimationStop(int nAnimationID) override;

@@ -1,5 +1,6 @@
 #include "control/TextUI.h"
 
+#include "control/AttributeTable.h"
 #include "control/AttributeValue.h"
 #include "control/ControlHost.h"
 #include "render/RenderEngine.h"
@@ -13,6 +14,14 @@ CTextUI::CTextUI()
 }
 
 SKINUI_CONTROL_IDENTITY(CTextUI, CLabelUI, L"Text", L"Text")
+
+const TAttributeTable& CTextUI::GetAttributeTable()
+{
+    static const TAttributeTable kTable =
+        MakeAttributeTable(L"Text", &CLabelUI::GetAttributeTable(),
+                           L"A label for text over several lines (wordbreak on) whose markup links notify \"link\".");
+    return kTable;
+}
 
 UINT CTextUI::GetControlFlags() const
 {

@@ -16,6 +16,7 @@ public:
     CTextUI();
 
     static CControlUI* CreateControl();
+    static const TAttributeTable& GetAttributeTable();
 
     LPCTSTR GetClass() const override;
     // "Text", then the label's names.

@@ -19,6 +19,7 @@ public:
     // Overridden from CControlUI:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR pstrName) override;
+    static const TAttributeTable& GetAttributeTable();
 
     // Height of the draggable strip: positive along the bottom edge, negative along the top, 0 none.
     void SetSepHeight(int iHeight);
