@@ -370,22 +370,22 @@ TEST_F(RichEditEffectTest, KeywordsChangeHowTheFieldReacts)
     }
 }
 
-// Tab leaves a field that does not want it; a field that wants it should keep it, which the key
-// pre-handling does not do yet, so that half is reported as skipped.
+// Tab leaves a field that does not want it and stays in one that does.
 TEST_F(RichEditEffectTest, WantTabDecidesWhetherTabLeavesTheField)
 {
-    CRichEditUI* pEdit = BuildEdit(L"wanttab=\"false\"");
-    ASSERT_NE(pEdit, nullptr);
-    ClickInto();
-    ASSERT_TRUE(pEdit->IsFocused());
-    // The message loop hands key presses to the manager's pre-handling first.
-    LRESULT lRes = 0;
-    window.manager.PreMessageHandler(WM_KEYDOWN, VK_TAB, 1, lRes);
-    window.Settle();
-    EXPECT_FALSE(pEdit->IsFocused());
-    DropEdit(pEdit);
-    GTEST_SKIP() << "wanttab=\"true\" keeping Tab: the key pre-handling gives Tab to the focus chain whatever "
-                    "the focused field wants";
+    for (const bool bWantTab : {false, true}) {
+        SCOPED_TRACE(bWantTab ? "wanttab true" : "wanttab false");
+        CRichEditUI* pEdit = BuildEdit(bWantTab ? L"wanttab=\"true\"" : L"wanttab=\"false\"");
+        ASSERT_NE(pEdit, nullptr);
+        ClickInto();
+        ASSERT_TRUE(pEdit->IsFocused());
+        // The message loop hands key presses to the manager's pre-handling first.
+        LRESULT lRes = 0;
+        window.manager.PreMessageHandler(WM_KEYDOWN, VK_TAB, 1, lRes);
+        window.Settle();
+        EXPECT_EQ(pEdit->IsFocused(), bWantTab);
+        DropEdit(pEdit);
+    }
 }
 
 }  // namespace
