@@ -63,16 +63,20 @@ def main():
     names = exported_names(args.nm, args.import_lib, decorated)
     if not names:
         sys.exit("mkdelaylib: %s offers no functions" % args.import_lib)
-    def_file = args.output + ".def"
-    with open(def_file, "w") as out:
+    # dlltool names the library's members after the output path as given; run beside the output with its
+    # bare name, so the members (and with them the order of the program's import sections) do not depend
+    # on where the tree was checked out, and two checkouts link the same bytes.
+    folder, name = os.path.split(os.path.abspath(args.output))
+    def_file = name + ".def"
+    with open(os.path.join(folder, def_file), "w") as out:
         out.write("LIBRARY %s\nEXPORTS\n" % args.dll)
         out.writelines("    %s\n" % name for name in names)
     command = [args.dlltool, "--machine", args.machine, "--dllname", args.dll, "--input-def", def_file,
-               "--output-delaylib", args.output]
+               "--output-delaylib", name, "--temp-prefix", os.path.splitext(name)[0]]
     if decorated:
         command.append("--kill-at")  # import by the plain name, keep the decorated symbol
-    subprocess.run(command, check=True)
-    os.remove(def_file)
+    subprocess.run(command, check=True, cwd=folder)
+    os.remove(os.path.join(folder, def_file))
     carry_over(args.ar, args.nm, args.import_lib, args.output)
 
 
