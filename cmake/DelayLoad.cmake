@@ -24,7 +24,11 @@ function(vexmora_delay_load target)
   endforeach()
   add_custom_target(${target}_delayload DEPENDS ${outputs})
   add_dependencies(${target} ${target}_delayload)
-  # Searched before the toolchain's own directory, so "-l<lib>" of any linked library finds these.
-  target_link_directories(${target} BEFORE PRIVATE ${dir})
+  # Searched before the toolchain's own directory, so "-l<lib>" of any linked library finds these. Named
+  # relative to the build tree, where Ninja links: the linker orders import sections of the same name by
+  # the path of the library they came from, so an absolute path would place them before or after the
+  # toolchain's libraries depending on where the tree was checked out.
+  file(RELATIVE_PATH relative_dir ${CMAKE_BINARY_DIR} ${dir})
+  target_link_options(${target} BEFORE PRIVATE -L${relative_dir})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${outputs})
 endfunction()
