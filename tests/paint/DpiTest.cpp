@@ -223,6 +223,7 @@ public:
         const int cy = dib.dsBm.bmHeight;
         auto* pLastRow = static_cast<BYTE*>(dib.dsBm.bmBits) + static_cast<size_t>(cy - 1) * cx * 4;
         // The off-screen rows are bottom-up: start at the last one with a negative stride.
+        if (!SkinUI::CGdiplusSession::Start()) return false;
         Gdiplus::Bitmap image(cx, cy, -cx * 4, PixelFormat32bppRGB, pLastRow);
         const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
         return image.Save(pstrFile, &pngEncoder, nullptr) == Gdiplus::Ok;

@@ -117,6 +117,20 @@ std::string Describe(const RECT& rc)
            std::to_string(rc.bottom) + "}";
 }
 
+// The first few pixels that differ between the direct and the system path, each a failure.
+void ExpectSamePixels(const std::string& what, const CSurface& direct, const CSurface& system)
+{
+    const std::vector<DWORD> aDirect = direct.Pixels();
+    const std::vector<DWORD> aSystem = system.Pixels();
+    int nDiffer = 0;
+    for (int i = 0; i < kWidth * kHeight && nDiffer < 3; ++i) {
+        if (aDirect[i] == aSystem[i]) continue;
+        ++nDiffer;
+        ADD_FAILURE() << what << ": pixel (" << i % kWidth << ", " << kHeight - 1 - i / kWidth << ") direct 0x"
+                      << std::hex << aDirect[i] << ", system 0x" << aSystem[i];
+    }
+}
+
 // Draws the same thing through both paths under every context and rectangle; the pixels must be equal.
 void ExpectBothPathsEqual(const std::string& what, const std::function<void(HDC, const RECT&)>& draw)
 {
@@ -131,16 +145,7 @@ void ExpectBothPathsEqual(const std::string& what, const std::function<void(HDC,
             ASSERT_FALSE(target.Open(system.DC())) << context.pszName;
             draw(direct.DC(), rc);
             draw(system.DC(), rc);
-            const std::vector<DWORD> aDirect = direct.Pixels();
-            const std::vector<DWORD> aSystem = system.Pixels();
-            int nDiffer = 0;
-            for (int i = 0; i < kWidth * kHeight && nDiffer < 3; ++i) {
-                if (aDirect[i] == aSystem[i]) continue;
-                ++nDiffer;
-                ADD_FAILURE() << what << ", " << context.pszName << ", rect " << Describe(rc) << ": pixel ("
-                              << i % kWidth << ", " << kHeight - 1 - i / kWidth << ") direct 0x" << std::hex
-                              << aDirect[i] << ", system 0x" << aSystem[i];
-            }
+            ExpectSamePixels(what + ", " + context.pszName + ", rect " + Describe(rc), direct, system);
         }
     }
 }
@@ -175,6 +180,17 @@ TEST(PixelTarget, GradientsEqualTheSystemPath)
                 [&](HDC hDC, const RECT& rc) {
                     CRenderEngine::DrawGradient(hDC, rc, pair[0], pair[1], bVertical, 64);
                 });
+        }
+    }
+}
+
+TEST(PixelTarget, FramesEqualTheSystemPath)
+{
+    const DWORD aColors[] = {0xFFD1D1D1, 0x80FF0000, 0x01FFFFFF, 0x7F00FF80};
+    for (const DWORD color : aColors) {
+        for (const int nSize : {1, 2, 3}) {
+            ExpectBothPathsEqual("frame " + Hex(color) + " width " + std::to_string(nSize),
+                                 [&](HDC hDC, const RECT& rc) { CRenderEngine::DrawRect(hDC, rc, nSize, color, 0); });
         }
     }
 }
@@ -220,9 +236,10 @@ TEST(PixelTarget, TheManagersSurfaceIsRegistered)
     EXPECT_EQ(::GetPixel(hDC.Get(), 60, 40), RGB(0x12, 0x34, 0x56));
 }
 
-// An opaque image is copied where it is drawn at its own size, also in a layered window, where every
-// image used to be blended: the pixels must be what blending it writes, stretched and faded pieces included.
-TEST(OpaqueImage, CopiesEqualTheBlend)
+// Draws a 24 x 18 image made by pixel(i) through the manager (into a registered surface) and through the
+// system path (an unregistered one) over a table of sources, corners, tiles, holes, fades and paint
+// areas: the pixels must be equal.
+void ExpectImageDrawsEqualTheSystemPath(const wchar_t* pszName, bool bAlpha, DWORD (*pixel)(DWORD))
 {
     PaintTest::CHostWindow window(kWidth, kHeight);
     window.manager.SetLayered(true);
@@ -232,28 +249,32 @@ TEST(OpaqueImage, CopiesEqualTheBlend)
     const HBITMAP hImage = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pvBits, nullptr, 0);
     ASSERT_NE(hImage, nullptr);
     for (DWORD i = 0; i < 24 * 18; ++i)
-        static_cast<DWORD*>(pvBits)[i] = 0xFF000000 | (i * 2654435761u >> 8 & 0xFFFFFF);
-    const SkinUI::TImageInfo* pImage = window.manager.AddImage(L"opaque", hImage, 24, 18, false);
+        static_cast<DWORD*>(pvBits)[i] = pixel(i);
+    // Registered as the decoder registers what it makes, so the surface can take its pixels directly.
+    CPixelTarget::Register(hImage, static_cast<DWORD*>(pvBits), SIZE{24, 18}, true);
+    const SkinUI::TImageInfo* pImage = window.manager.AddImage(pszName, hImage, 24, 18, bAlpha);
     ASSERT_NE(pImage, nullptr);
-    ASSERT_FALSE(pImage->bAlpha);
+    ASSERT_EQ(pImage->bAlpha, bAlpha);
     struct TCase {
-        const wchar_t* pszImage;
+        const wchar_t* pszAttributes;
         RECT rcItem;
         RECT rcPaint;
     };
     const RECT kAll = {0, 0, kWidth, kHeight};
     const TCase aCases[] = {
-        {L"file='opaque'", {4, 3, 28, 21}, kAll},
-        {L"file='opaque'", {4, 3, 28, 21}, {10, 5, 20, 15}},
-        {L"file='opaque' source='2,2,14,12'", {5, 5, 17, 15}, kAll},
-        {L"file='opaque' corner='4,4,4,4'", {2, 2, 38, 28}, kAll},
-        {L"file='opaque' corner='4,3,5,2'", {1, 2, 39, 27}, {6, 0, 30, 20}},
-        {L"file='opaque' corner='3,3,3,3' xtiled='true' ytiled='true'", {0, 0, 40, 30}, kAll},
-        {L"file='opaque' corner='4,4,4,4' hole='true'", {2, 2, 38, 28}, kAll},
-        {L"file='opaque' fade='128'", {4, 3, 28, 21}, kAll},
-        {L"file='opaque' corner='4,4,4,4' fade='200'", {2, 2, 38, 28}, kAll},
+        {L"", {4, 3, 28, 21}, kAll},
+        {L"", {4, 3, 28, 21}, {10, 5, 20, 15}},
+        {L"", {-6, -4, 18, 14}, kAll},
+        {L"source='2,2,14,12'", {5, 5, 17, 15}, kAll},
+        {L"corner='4,4,4,4'", {2, 2, 38, 28}, kAll},
+        {L"corner='4,3,5,2'", {1, 2, 39, 27}, {6, 0, 30, 20}},
+        {L"corner='3,3,3,3' xtiled='true' ytiled='true'", {0, 0, 40, 30}, kAll},
+        {L"corner='4,4,4,4' hole='true'", {2, 2, 38, 28}, kAll},
+        {L"fade='128'", {4, 3, 28, 21}, kAll},
+        {L"corner='4,4,4,4' fade='200'", {2, 2, 38, 28}, kAll},
     };
     for (const TCase& test : aCases) {
+        const std::wstring image = std::wstring(L"file='") + pszName + L"' " + test.pszAttributes;
         const CSurface drawn(true);
         const CSurface blended(false);
         // Painting is clipped to the invalid area, as the controls clip it; outside it nothing is promised.
@@ -261,14 +282,35 @@ TEST(OpaqueImage, CopiesEqualTheBlend)
         ClipTo(drawn.DC(), hPaint.Get());
         ClipTo(blended.DC(), hPaint.Get());
         ASSERT_TRUE(
-            CRenderEngine::DrawImageString(drawn.DC(), &window.manager, test.rcItem, test.rcPaint, test.pszImage));
-        const SkinUI::TDrawInfo* pInfo = window.manager.GetDrawInfo(test.pszImage, nullptr);
+            CRenderEngine::DrawImageString(drawn.DC(), &window.manager, test.rcItem, test.rcPaint, image.c_str()));
+        const SkinUI::TDrawInfo* pInfo = window.manager.GetDrawInfo(image.c_str(), nullptr);
         const RECT rcSource = ::IsRectEmpty(&pInfo->rcSource) ? RECT{0, 0, 24, 18} : pInfo->rcSource;
         CRenderEngine::DrawImage(blended.DC(), pImage->hBitmap, CRenderEngine::PlaceImage(test.rcItem, *pInfo),
                                  test.rcPaint, rcSource, pInfo->rcCorner, true, pInfo->uFade, pInfo->bHole,
                                  pInfo->bTiledX, pInfo->bTiledY);
-        EXPECT_EQ(drawn.Pixels(), blended.Pixels()) << "case " << &test - aCases;
+        ExpectSamePixels("case " + std::to_string(&test - aCases), drawn, blended);
     }
+}
+
+// An opaque image is copied where it is drawn at its own size, also in a layered window, where every
+// image used to be blended: the pixels must be what blending it writes, stretched and faded pieces included.
+TEST(OpaqueImage, CopiesEqualTheBlend)
+{
+    ExpectImageDrawsEqualTheSystemPath(L"opaque", false,
+                                       [](DWORD i) -> DWORD { return 0xFF000000 | (i * 2654435761u >> 8 & 0xFFFFFF); });
+}
+
+// A translucent image's pieces drawn at their own size are blended straight into the surface: every
+// alpha from clear to opaque, premultiplied, as the system blends them.
+TEST(TranslucentImage, PiecesBlendedIntoTheSurfaceEqualTheSystemBlend)
+{
+    ExpectImageDrawsEqualTheSystemPath(L"translucent", true, [](DWORD i) -> DWORD {
+        static const DWORD aAlpha[] = {0, 1, 90, 128, 254, 255};
+        const DWORD a = aAlpha[i % 6];
+        const DWORD rgb = i * 2654435761u >> 8;
+        const auto channel = [a](DWORD v) { return (v & 0xFF) * a / 255; };
+        return (a << 24) | (channel(rgb >> 16) << 16) | (channel(rgb >> 8) << 8) | channel(rgb);
+    });
 }
 
 }  // namespace

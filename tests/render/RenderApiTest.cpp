@@ -5,6 +5,8 @@
 
 #include "base/Handles.h"
 #include "base/StdPtrArray.h"
+#include "control/LabelUI.h"
+#include "render/GdiplusSession.h"
 #include "render/RenderEngine.h"
 
 // gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.
@@ -420,6 +422,32 @@ TEST(GdiplusImages, FromBytesAndFromAName)
     EXPECT_EQ(CRenderEngine::GdiplusLoadImage(garbage.data(), 0), nullptr);
     EXPECT_EQ(CRenderEngine::GdiplusLoadImage((folder.Path() + L"\\missing.png").c_str()), nullptr);
     EXPECT_EQ(CRenderEngine::GdiplusLoadImage(static_cast<LPCTSTR>(nullptr)), nullptr);
+}
+
+// A window whose pictures are fills, text and frames on its own surface never loads GDI+; the first
+// drawing that needs it starts it, and the last manager to go stops it.
+TEST(GdiplusSession, StartsAtTheFirstDrawingThatNeedsItAndStopsWithTheLastManager)
+{
+    ASSERT_FALSE(SkinUI::CGdiplusSession::IsStarted()) << "a manager of an earlier test still runs GDI+";
+    {
+        CHostWindow host(200, 100);
+        auto* pRoot = new SkinUI::CLabelUI;
+        pRoot->SetBkColor(0xFF336699);
+        pRoot->SetBorderSize(1);
+        pRoot->SetBorderColor(0xFFD1D1D1);
+        pRoot->SetText(L"text");
+        host.manager.AttachDialog(pRoot);
+        host.Show();
+        host.Settle();
+        EXPECT_FALSE(SkinUI::CGdiplusSession::IsStarted());
+
+        // A frame on a context that is no manager's surface goes through GDI+ (the positive control).
+        const CPixelSurface plain(20, 20);
+        CRenderEngine::DrawRect(plain.DC(), RECT{0, 0, 20, 20}, 1, 0xFF000000, 0);
+        EXPECT_TRUE(SkinUI::CGdiplusSession::IsStarted());
+        EXPECT_EQ(plain.At(0, 10), 0xFF000000u);
+    }
+    EXPECT_FALSE(SkinUI::CGdiplusSession::IsStarted());
 }
 
 TEST(ImageLookup, ANameFoundNowhereElseIsReadFromTheCurrentFolder)

@@ -112,6 +112,8 @@ void CInputRouter::ShowToolTip(CControlUI* pControl)
     m_ToolTip.lpszText = const_cast<LPTSTR>(sToolTip.GetData());
     m_ToolTip.rect = pControl->GetPos();
     if (!m_hwndTooltip) {
+        // The common controls are loaded with the first tooltip, not with every window.
+        ::InitCommonControls();
         m_hwndTooltip.Reset(::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                               m_window.m_hWndPaint, nullptr, CPaintManagerUI::GetInstance(), nullptr));

@@ -82,7 +82,14 @@ void CPaintManagerUI::Init(HWND hWnd, LPCTSTR pstrName)
         if (hWnd != nullptr) GetDPIObj()->UseWindow(hWnd);
     }
     SetTargetWnd(hWnd);
-    InitDragDrop();
+    m_bDropTargetWaits = hWnd != nullptr;
+}
+
+void CPaintManagerUI::PostAfterFirstPaint()
+{
+    if (!m_bDropTargetWaits) return;
+    m_bDropTargetWaits = false;
+    if (!::PostMessageW(m_hWndPaint, UIMSG_AFTER_FIRST_PAINT, 0, 0)) InitDragDrop();
 }
 
 void CPaintManagerUI::RemoveWindowResources()
@@ -515,6 +522,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 {
     if (m_hWndPaint == nullptr) return false;
     if (m_input.OfferToMessageFilters(uMsg, wParam, lParam, lRes)) return true;
+    if (uMsg == UIMSG_AFTER_FIRST_PAINT) {
+        InitDragDrop();
+        lRes = 0;
+        return true;
+    }
     if (m_surface.HandleMessage(uMsg, wParam, lParam, lRes)) return true;
     if (uMsg == WM_DESTROY) RevokeDragDrop();
     return m_input.HandleInput(uMsg, wParam, lParam, lRes);

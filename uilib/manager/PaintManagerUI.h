@@ -34,6 +34,9 @@ typedef TZipArchive* HZIPARCHIVE;
 constexpr UINT UIMSG_ASYNC_NOTIFY = WM_APP + 1;
 // Posted to the window after its DPI changed (wParam and lParam 0), for what else depends on the scale.
 constexpr UINT UIMSG_SET_DPI = WM_USER + 3;
+// Posted by the window's first paint (wParam and lParam 0): registers the window as a drop target, which
+// the first picture does not need.
+constexpr UINT UIMSG_AFTER_FIRST_PAINT = WM_APP + 3;
 
 // A control plug-in's "CreateControl" export: a new control for an element name it knows, else null.
 using LPCREATECONTROL = CControlUI* (*)(LPCTSTR pstrType);
@@ -321,6 +324,8 @@ private:
 
     // Drops the window's resource tables, option groups and timers.
     void RemoveWindowResources();
+    // Asks for UIMSG_AFTER_FIRST_PAINT once, from the first paint after Init.
+    void PostAfterFirstPaint();
 
     // Tree search callbacks; a non-null result ends the search.
     static CControlUI* CALLBACK __FindControlFromPoint(CControlUI* pThis, LPVOID pData);
@@ -344,6 +349,7 @@ private:
     CInputRouter m_input{*this};
     CWindowSurface m_surface{*this};
     std::unique_ptr<CLangManagerUI> m_pLangManager;
+    bool m_bDropTargetWaits = false;  // the drop target is registered after the first paint
 
     static CStdPtrArray m_aPreMessages;  // every manager that has a window
     static CStdPtrArray m_aPlugins;      // LPCREATECONTROL functions

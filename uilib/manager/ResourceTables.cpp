@@ -5,6 +5,7 @@
 #include "control/ControlUI.h"
 #include "manager/PaintManagerUI.h"
 #include "render/ColorAdjustment.h"
+#include "render/PixelTarget.h"
 #include "render/RenderEngine.h"
 #include "skin/ResourceFile.h"
 
@@ -643,6 +644,7 @@ TImageInfo* CResourceTables::ReloadImageInfo(LPCTSTR key, const TImageInfo& info
 void CResourceTables::TakeOverImage(TImageInfo* pInfo, TImageInfo* pNew)
 {
     const CBitmapHandle hOldBitmap(pInfo->hBitmap);
+    CPixelTarget::Unregister(hOldBitmap.Get());
     delete[] pInfo->pBits;
     pInfo->hBitmap = pNew->hBitmap;
     pInfo->pBits = pNew->pBits;

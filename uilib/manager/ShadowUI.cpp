@@ -271,7 +271,24 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPAR
         hook.pShadow->m_hParent = nullptr;
         hook.pShadow->m_Status = 0;
     }
-    return ::CallWindowProcW(hook.oriProc, hwnd, uMsg, wParam, lParam);
+    const LRESULT lRes = ::CallWindowProcW(hook.oriProc, hwnd, uMsg, wParam, lParam);
+    // A waiting picture is drawn once the parent has painted, so the window's own picture comes first.
+    if (uMsg == WM_PAINT) UpdateAfterParentPaint(hwnd);
+    return lRes;
+}
+
+void CShadowUI::UpdateAfterParentPaint(HWND hParent)
+{
+    auto& hooks = ParentHooks();
+    const auto it = hooks.find(hParent);
+    if (it == hooks.end()) return;
+    CShadowUI* pShadow = it->second.pShadow;
+    if (pShadow == nullptr || pShadow->m_bIsDisableShadow || !pShadow->m_bUpdate) return;
+    pShadow->m_bUpdate = false;
+    try {
+        pShadow->Update(hParent);
+    } catch (...) {
+    }
 }
 
 void CShadowUI::FollowParent(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -288,12 +305,6 @@ void CShadowUI::FollowParent(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
             break;
         case WM_SIZE:
             if (m_Status & SS_ENABLED) OnParentSize(hwnd, wParam, lParam);
-            break;
-        case WM_PAINT:
-            if (m_bUpdate) {
-                Update(hwnd);
-                m_bUpdate = false;
-            }
             break;
         case WM_SHOWWINDOW:
             if (m_Status & SS_ENABLED) OnParentShow(wParam != FALSE);
@@ -321,8 +332,9 @@ void CShadowUI::OnParentSize(HWND hwnd, WPARAM wParam, LPARAM lParam)
         // Marked shown before drawing: a shadow coming back from a maximised parent gets a fresh picture.
         const bool bWasShown = (m_Status & SS_VISIBLE) != 0;
         m_Status |= SS_VISIBLE;
-        // A bigger picture waits for the parent's next paint, so a resize drag computes fewer of them.
-        if (LOWORD(lParam) > LOWORD(m_WndSize) || HIWORD(lParam) > HIWORD(m_WndSize)) {
+        // A bigger picture waits for the parent's next paint, so a resize drag computes fewer of them; so
+        // does any picture while one already waits (a window being shown paints before its shadow).
+        if (m_bUpdate || LOWORD(lParam) > LOWORD(m_WndSize) || HIWORD(lParam) > HIWORD(m_WndSize)) {
             m_bUpdate = true;
         } else {
             Update(hwnd);
@@ -367,6 +379,11 @@ void CShadowUI::PlaceBelowParent(HWND hParent)
 void CShadowUI::ShowWindowNoActivate(bool bShow) const
 {
     if (m_hWnd) ::ShowWindow(m_hWnd.Get(), bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CShadowUI::UpdateAfterPaint()
+{
+    m_bUpdate = true;
 }
 
 void CShadowUI::UpdateIfShown()

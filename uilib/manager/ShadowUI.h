@@ -77,6 +77,8 @@ public:
     void Create(CPaintManagerUI* pPaintManager);
     // Redraws and places the shadow around hParent when it is wanted and shown.
     void Update(HWND hParent);
+    // Redraws the shadow once the parent's current or next WM_PAINT has been handled.
+    void UpdateAfterPaint();
 
     // The shadow window; null before Create and after the parent's destruction.
     HWND GetShadowWindow() const;
@@ -97,8 +99,11 @@ private:
         int end;
     };
 
-    // The parent's procedure replacement: follows the parent, then calls the parent's own procedure.
+    // The parent's procedure replacement: follows the parent, calls the parent's own procedure, then draws
+    // a picture that waited for the parent's paint.
     static LRESULT CALLBACK ParentProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
+    // Draws the picture that waits for the parent's paint, once that paint is done.
+    static void UpdateAfterParentPaint(HWND hParent);
     // Reacts to one parent message (before the parent's own procedure sees it).
     void FollowParent(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     void OnParentSize(HWND hwnd, WPARAM wParam, LPARAM lParam);

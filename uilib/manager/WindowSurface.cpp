@@ -7,12 +7,6 @@
 #include "render/RenderClip.h"
 #include "render/RenderEngine.h"
 
-// gdiplus.h needs IStream, which WIN32_LEAN_AND_MEAN leaves out.
-#include <objidl.h>
-
-#include <commctrl.h>
-#include <gdiplus.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -40,17 +34,6 @@ LONGLONG Now()
 }
 
 }  // namespace
-
-CWindowSurface::CGdiplusSession::CGdiplusSession()
-{
-    const Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
-}
-
-CWindowSurface::CGdiplusSession::~CGdiplusSession()
-{
-    if (m_token != 0) Gdiplus::GdiplusShutdown(m_token);
-}
 
 CWindowSurface::CWindowSurface(CPaintManagerUI& window) : m_window(window)
 {
@@ -140,7 +123,6 @@ void CWindowSurface::InitSharedObjects()
 {
     if (g_hUpdateRectPen) return;
     g_hUpdateRectPen.Reset(::CreatePen(PS_SOLID, 1, RGB(220, 0, 0)));
-    ::InitCommonControls();
 }
 
 void CWindowSurface::ReleaseOffscreen()
@@ -563,6 +545,7 @@ void CWindowSurface::OnPaint()
     ::EndPaint(m_window.m_hWndPaint, &ps);
     t_lastPaint = times;
     SetPainting(false);
+    m_window.PostAfterFirstPaint();
     m_bLayeredChanged = false;
     // A focus move that waited for this layout needs one more paint: the invalidation it made before
     // BeginPaint was validated by it. While updates are locked both wait, without a paint loop.
@@ -630,7 +613,7 @@ bool CWindowSurface::LayoutForPaint(const RECT& rcClient, bool& bSizeChanged)
             SetPainting(false);
             return false;
         }
-        m_window.m_shadow.Update(m_window.m_hWndPaint);
+        m_window.m_shadow.UpdateAfterPaint();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "base/SkinString.h"
 #include "base/StdPtrArray.h"
 #include "manager/LayeredPresenter.h"
+#include "render/GdiplusSession.h"
 
 #include <functional>
 
@@ -135,18 +136,6 @@ public:
     RECT GetNativeWindowRect(HWND hChildWnd) const;
 
 private:
-    // Keeps GDI+ started for the manager's lifetime.
-    class CGdiplusSession {
-    public:
-        CGdiplusSession();
-        ~CGdiplusSession();
-        CGdiplusSession(const CGdiplusSession&) = delete;
-        CGdiplusSession& operator=(const CGdiplusSession&) = delete;
-
-    private:
-        ULONG_PTR m_token = 0;
-    };
-
     // Makes the process-wide drawing objects once.
     static void InitSharedObjects();
     // Drops the off-screen and background surfaces; the next paint makes them at the client size.
@@ -209,7 +198,7 @@ private:
     CStdPtrArray m_aNativeWindowControl;  // the control hosting the child at the same index
     bool m_bUseGdiplusText = false;
     int m_trh = 0;
-    CGdiplusSession m_gdiplus;
+    CGdiplusSession m_gdiplus;  // GDI+ may run while the manager lives
     bool m_bInitWindowParameter = false;
 };
 

@@ -1,4 +1,5 @@
 #include "render/ImageLoader.h"
+#include "render/PixelTarget.h"
 
 #include "base/Handles.h"
 #include "base/StdPtrArray.h"
@@ -210,6 +211,8 @@ TImageInfo* Convert(const TRgbaImage& image, DWORD dwMask)
         }
         pDest[i] = pixel;
     }
+    // Known top-down, so a manager's surface can take its pixels directly.
+    CPixelTarget::Register(hBitmap.Get(), pDest, SIZE{image.cx, image.cy}, true);
     auto* pInfo = new TImageInfo;
     pInfo->hBitmap = hBitmap.Release();
     pInfo->nX = image.cx;
@@ -346,6 +349,7 @@ void CImageLoader::FreeImage(TImageInfo* pInfo, bool bDelete)
 {
     if (!pInfo) return;
     const CBitmapHandle hBitmap(std::exchange(pInfo->hBitmap, nullptr));
+    CPixelTarget::Unregister(hBitmap.Get());
     delete[] pInfo->pBits;
     delete[] pInfo->pSrcBits;
     pInfo->pBits = nullptr;

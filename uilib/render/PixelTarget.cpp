@@ -13,12 +13,15 @@ struct TSurface {
     HBITMAP hBitmap;
     DWORD* pBits;
     SIZE size;
+    bool bTopDown;
 };
 
 // Managers on several threads may register surfaces; the list is short (one per window).
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::vector<TSurface> g_aSurfaces;
 
+// The registration of hBitmap, when the handle still names the 32-bit bitmap registered rather than a
+// later one that reused it.
 bool FindSurface(HBITMAP hBitmap, TSurface& surface)
 {
     ::AcquireSRWLockShared(&g_lock);
@@ -27,7 +30,10 @@ bool FindSurface(HBITMAP hBitmap, TSurface& surface)
     const bool bFound = it != g_aSurfaces.end();
     if (bFound) surface = *it;
     ::ReleaseSRWLockShared(&g_lock);
-    return bFound;
+    DIBSECTION dib = {};
+    return bFound && ::GetObjectW(hBitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits == surface.pBits &&
+           dib.dsBm.bmBitsPixel == 32 && dib.dsBm.bmWidth == surface.size.cx &&
+           dib.dsBm.bmHeight == surface.size.cy;
 }
 
 // (value * alpha) / 255 rounded to nearest, as the system's blending rounds.
@@ -84,11 +90,11 @@ DWORD GradientPixel(DWORD dwFirst, DWORD dwSecond, unsigned pos, unsigned len)
 
 }  // namespace
 
-void CPixelTarget::Register(HBITMAP hBitmap, DWORD* pBits, SIZE size)
+void CPixelTarget::Register(HBITMAP hBitmap, DWORD* pBits, SIZE size, bool bTopDown)
 {
     if (hBitmap == nullptr || pBits == nullptr || size.cx <= 0 || size.cy <= 0) return;
     ::AcquireSRWLockExclusive(&g_lock);
-    g_aSurfaces.push_back(TSurface{hBitmap, pBits, size});
+    g_aSurfaces.push_back(TSurface{hBitmap, pBits, size, bTopDown});
     ::ReleaseSRWLockExclusive(&g_lock);
 }
 
@@ -106,13 +112,7 @@ bool CPixelTarget::Open(HDC hDC)
     if (hDC == nullptr || ::GetObjectType(hDC) != OBJ_MEMDC) return false;
     TSurface surface = {};
     const auto hBitmap = static_cast<HBITMAP>(::GetCurrentObject(hDC, OBJ_BITMAP));
-    if (!FindSurface(hBitmap, surface)) return false;
-    // The handle must still name the bitmap registered, not a later one that reused it.
-    DIBSECTION dib = {};
-    if (::GetObjectW(hBitmap, sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits != surface.pBits ||
-        dib.dsBm.bmBitsPixel != 32 || dib.dsBm.bmWidth != surface.size.cx || dib.dsBm.bmHeight != surface.size.cy ||
-        dib.dsBmih.biHeight < 0)
-        return false;
+    if (!FindSurface(hBitmap, surface) || surface.bTopDown) return false;
     if (::GetMapMode(hDC) != MM_TEXT || ::GetGraphicsMode(hDC) != GM_COMPATIBLE) return false;
     POINT ptViewport = {};
     POINT ptWindow = {};
@@ -206,6 +206,40 @@ void CPixelTarget::FillGradient(const RECT& rc, DWORD dwFirst, DWORD dwSecond, b
         for (LONG x = left; x < right; ++x)
             pRow[x] = alpha == 255 ? at(x, y) : BlendConstant(pRow[x], at(x, y), alpha);
     });
+}
+
+bool CPixelTarget::DrawBitmap(int xDest, int yDest, HBITMAP hSource, int x, int y, int cx, int cy, bool bBlend) const
+{
+    TSurface source = {};
+    if (hSource == nullptr || !FindSurface(hSource, source) || x < 0 || y < 0 || cx <= 0 || cy <= 0 ||
+        x + cx > source.size.cx || y + cy > source.size.cy)
+        return false;
+    const DWORD* pSource = source.pBits;
+    const size_t nStride = static_cast<size_t>(source.size.cx);
+    const bool bTopDown = source.bTopDown;
+    const LONG nHeight = source.size.cy;
+    // Device position of the source's (x, y).
+    const LONG left = xDest + m_ptOffset.x;
+    const LONG top = yDest + m_ptOffset.y;
+    const RECT rcDevice = ToDevice(RECT{xDest, yDest, xDest + cx, yDest + cy});
+    ForEachSpan(rcDevice, [&](DWORD* pRow, LONG from, LONG to, LONG yRow) {
+        const LONG ySource = y + yRow - top;
+        const DWORD* pFrom = pSource + static_cast<size_t>(bTopDown ? ySource : nHeight - 1 - ySource) * nStride +
+                             static_cast<size_t>(x + from - left);
+        if (!bBlend) {
+            std::copy(pFrom, pFrom + (to - from), pRow + from);
+            return;
+        }
+        for (LONG i = from; i < to; ++i, ++pFrom) {
+            const DWORD src = *pFrom;
+            if (src >= 0xFF000000) {
+                pRow[i] = src;
+            } else if (src != 0) {
+                pRow[i] = BlendOver(pRow[i], src);
+            }
+        }
+    });
+    return true;
 }
 
 }  // namespace SkinUI

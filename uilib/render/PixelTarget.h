@@ -12,12 +12,15 @@ namespace SkinUI {
 // bitmap is registered here is filled directly, with the same pixels the system path writes: an opaque
 // colour or gradient replaces the pixels (alpha 255), a translucent one is blended over them (source
 // over, premultiplied). The device context's clip region and its origin are honoured; a context with any
-// other mapping mode or a world transform is left to the system path.
+// other mapping mode or a world transform is left to the system path. Decoded images are registered too
+// (top-down), so that they can be drawn into a surface pixel by pixel: the system does not tell a
+// bitmap's row order reliably.
 class SKINUI_API CPixelTarget {
 public:
-    // Registers the bitmap whose cx x cy pixels start at pBits; it must stay registered only while
-    // it lives. Unregistering one never registered does nothing.
-    static void Register(HBITMAP hBitmap, DWORD* pBits, SIZE size);
+    // Registers the bitmap whose cx x cy pixels start at pBits, rows from the bottom up (a surface) or
+    // from the top down (an image); it must stay registered only while it lives. Unregistering one never
+    // registered does nothing.
+    static void Register(HBITMAP hBitmap, DWORD* pBits, SIZE size, bool bTopDown = false);
     static void Unregister(HBITMAP hBitmap);
 
     // Opens the surface selected into hDC; false (use the system path) when there is none, it is not
@@ -29,6 +32,10 @@ public:
     // A two-colour linear gradient over rc, dwFirst at the top (vertical) or the left, blended with the
     // constant alpha (255 replaces the pixels).
     void FillGradient(const RECT& rc, DWORD dwFirst, DWORD dwSecond, bool bVertical, BYTE alpha) const;
+    // The cx x cy pixels at (x, y) of hSource, a registered bitmap, at (xDest, yDest) unscaled: copied, or
+    // with bBlend blended as premultiplied pixels over the surface. False, drawing nothing, when hSource
+    // is not registered or the area is not all inside it.
+    bool DrawBitmap(int xDest, int yDest, HBITMAP hSource, int x, int y, int cx, int cy, bool bBlend) const;
 
 private:
     // rc in device coordinates, cut to the surface.

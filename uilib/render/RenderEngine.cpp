@@ -1,6 +1,7 @@
 #include "render/RenderEngine.h"
 
 #include "base/Handles.h"
+#include "render/GdiplusSession.h"
 #include "render/ImageLoader.h"
 #include "render/MarkupText.h"
 #include "render/PixelTarget.h"
@@ -158,9 +159,16 @@ bool Meets(const RECT& rc, const RECT& rcOther)
 class CPieceDrawer {
 public:
     // bOpaque: every source pixel has alpha 255 and there is no fade, so a piece drawn at its own size
-    // is copied, which is what blending it would write.
-    CPieceDrawer(HDC hDC, HDC hMemDC, const RECT& rcPaint, bool bBlend, BYTE uFade, bool bOpaque)
-        : m_hDC(hDC), m_hMemDC(hMemDC), m_rcPaint(rcPaint), m_bBlend(bBlend), m_bOpaque(bOpaque && uFade == 255)
+    // is copied, which is what blending it would write. On a manager's own surface a piece drawn at its
+    // own size without a fade is written straight into the pixels.
+    CPieceDrawer(HDC hDC, HDC hMemDC, HBITMAP hBitmap, const RECT& rcPaint, bool bBlend, BYTE uFade, bool bOpaque)
+        : m_hDC(hDC),
+          m_hMemDC(hMemDC),
+          m_hBitmap(hBitmap),
+          m_rcPaint(rcPaint),
+          m_bBlend(bBlend),
+          m_bOpaque(bOpaque && uFade == 255),
+          m_bDirect(uFade == 255 && m_target.Open(hDC))
     {
         m_blend = BLENDFUNCTION{AC_SRC_OVER, 0, uFade, AC_SRC_ALPHA};
     }
@@ -172,6 +180,10 @@ public:
         const int dy = rcDest.bottom - rcDest.top;
         if (dx <= 0 || dy <= 0 || cx <= 0 || cy <= 0 || !Meets(rcDest, m_rcPaint)) return;
         const bool bSameSize = dx == cx && dy == cy;
+        if (bSameSize && m_bDirect &&
+            m_target.DrawBitmap(rcDest.left, rcDest.top, m_hBitmap, x, y, cx, cy, m_bBlend && !m_bOpaque)) {
+            return;
+        }
         if (m_bBlend && !(m_bOpaque && bSameSize)) {
             ::AlphaBlend(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, m_blend);
         } else if (bSameSize) {
@@ -184,9 +196,12 @@ public:
 private:
     HDC m_hDC;
     HDC m_hMemDC;
+    HBITMAP m_hBitmap;
     RECT m_rcPaint;
     bool m_bBlend;
     bool m_bOpaque;
+    CPixelTarget m_target;
+    bool m_bDirect;
     BLENDFUNCTION m_blend;
 };
 
@@ -229,6 +244,7 @@ WCHAR IconGlyph(LPCTSTR pstrRef)
 void DrawGdiplusText(HDC hDC, CRenderHost* pManager, RECT& rc, LPCTSTR pstrText, DWORD dwTextColor, int iFont,
                      UINT uStyle)
 {
+    if (!CGdiplusSession::Start()) return;
     Gdiplus::Graphics graphics(hDC);
     const Gdiplus::Font font(hDC, pManager->GetFont(iFont));
     const int trh = pManager->GetGdiplusTextRenderingHint();
@@ -285,7 +301,7 @@ void DrawImagePieces(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& r
         }
         return;
     }
-    const CPieceDrawer drawer(hDC, hMemDC.Get(), rcPaint, bBlend, uFade, bOpaque);
+    const CPieceDrawer drawer(hDC, hMemDC.Get(), hBitmap, rcPaint, bBlend, uFade, bOpaque);
     const int sw = srcW - c.left - c.right;
     const int sh = srcH - c.top - c.bottom;
     const RECT rcMid = {rcDest.left + c.left, rcDest.top + c.top, rcDest.right - c.right, rcDest.bottom - c.bottom};
@@ -388,6 +404,7 @@ Gdiplus::Image* CRenderEngine::GdiplusLoadImage(LPVOID pData, UINT nSize)
     // to the stream for as long as it lives.
     const CComPointer<IStream> stream(::SHCreateMemStream(static_cast<const BYTE*>(pData), nSize));
     if (!stream) return nullptr;
+    if (!CGdiplusSession::Start()) return nullptr;
     std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.Get()));
     if (!image || image->GetLastStatus() != Gdiplus::Ok) return nullptr;
     // The caller owns the image from here on and deletes it.
@@ -515,6 +532,7 @@ void CRenderEngine::DrawColor(HDC hDC, const RECT& rc, DWORD color)
         target.FillSolid(rc, color);
         return;
     }
+    if (!CGdiplusSession::Start()) return;
     Gdiplus::Graphics graphics(hDC);
     const Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
     graphics.FillRectangle(&brush, static_cast<INT>(rc.left), static_cast<INT>(rc.top),
@@ -558,6 +576,16 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColo
 void CRenderEngine::DrawRect(HDC hDC, const RECT& rc, int nSize, DWORD dwPenColor, int)
 {
     if (AlphaOf(dwPenColor) == 0 || nSize <= 0) return;
+    CPixelTarget target;
+    // A frame with room inside it is four bands of the pen's width, the pixels the pen below writes.
+    if (rc.right - rc.left > 2 * nSize && rc.bottom - rc.top > 2 * nSize && target.Open(hDC)) {
+        target.FillSolid({rc.left, rc.top, rc.right, rc.top + nSize}, dwPenColor);
+        target.FillSolid({rc.left, rc.bottom - nSize, rc.right, rc.bottom}, dwPenColor);
+        target.FillSolid({rc.left, rc.top + nSize, rc.left + nSize, rc.bottom - nSize}, dwPenColor);
+        target.FillSolid({rc.right - nSize, rc.top + nSize, rc.right, rc.bottom - nSize}, dwPenColor);
+        return;
+    }
+    if (!CGdiplusSession::Start()) return;
     Gdiplus::Graphics graphics(hDC);
     const Gdiplus::Pen pen(Gdiplus::Color(dwPenColor), static_cast<Gdiplus::REAL>(nSize));
     // The frame lies inside rc: the pen's centre line runs half a pen width (less half a pixel) inside
