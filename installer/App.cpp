@@ -62,8 +62,10 @@ bool CApp::InitInstance(HINSTANCE hInstance)
     auto* pFrame = new (std::nothrow) CMainFrame;
     if (pFrame == nullptr) return false;
     m_pMainWnd = pFrame;
-    pFrame->Create(nullptr, GetAppName(), AppConfig::kMainWindowStyle, 0, 0, 0, 0, 0);
+    // Made hidden and shown once centred, so the system places and maps the window only once.
+    const HWND hWnd = pFrame->Create(nullptr, GetAppName(), AppConfig::kMainWindowStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
     pFrame->CenterWindow();
+    if (hWnd != nullptr) ::ShowWindow(hWnd, SW_SHOW);
     return true;
 }
 

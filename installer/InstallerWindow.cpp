@@ -44,8 +44,8 @@ bool CInstallerWindow::LoadSkinArchive()
                                            L"ZIPRES", pBytes, dwSize)) {
         return false;
     }
-    m_zipBuffer.assign(pBytes, pBytes + dwSize);
-    CPaintManagerUI::SetResourceZip(m_zipBuffer.data(), dwSize);
+    // A module's resources stay mapped while it is loaded: the archive is read where it lies, not copied.
+    CPaintManagerUI::SetResourceZip(const_cast<BYTE*>(pBytes), dwSize);
     return true;
 }
 

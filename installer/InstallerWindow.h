@@ -3,11 +3,9 @@
 
 #include "window/UIFrameWnd.h"
 
-#include <vector>
-
-// Builds its control tree from the skin package inside the executable: drops the native caption, keeps
-// a copy of the skin archive resource for the paint manager (which reads the archive the application
-// opened first) and builds GetSkinFile from it. A window whose skin resource is missing stays empty.
+// Builds its control tree from the skin package inside the executable: drops the native caption, hands
+// the skin archive resource to the paint manager (which reads the archive the application opened first)
+// and builds GetSkinFile from it. A window whose skin resource is missing stays empty.
 class CInstallerWindow : public SkinUI::CUIFrameWnd {
 public:
     // Where skins come from: a folder, a resource id holding XML, or the archive inside the executable.
@@ -24,9 +22,7 @@ protected:
 
 private:
     void DropCaption();
-    // Copies the skin archive resource and hands the copy to the paint manager; false when it is missing.
+    // Hands the skin archive resource to the paint manager; false when it is missing.
     bool LoadSkinArchive();
     SkinUI::CControlUI* BuildSkinTree();
-
-    std::vector<BYTE> m_zipBuffer;
 };

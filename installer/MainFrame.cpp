@@ -80,9 +80,15 @@ void CMainFrame::OnSkinBuildFailed()
     ::ExitProcess(1);
 }
 
+LRESULT CMainFrame::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+{
+    StartupProbe::Mark("native-window");
+    return CInstallerWindow::OnCreate(uMsg, wParam, lParam, bHandled);
+}
+
 void CMainFrame::InitWindow()
 {
-    SetIcon(IDI_APP);
+    StartupProbe::Mark("skin");
     m_pSession->AttachWindow(m_hWnd);
     // The folder box shows where the installation goes by default: the system's folder for 32-bit programs.
     CPathBuffer installDir;
@@ -99,6 +105,8 @@ void CMainFrame::InitWindow()
 LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_START_BACKGROUND) {
+        // The taskbar's icon, like the network, waits for the first picture.
+        SetIcon(IDI_APP);
         StartBackgroundWork();
         return 0;
     }

@@ -1,8 +1,8 @@
 // The floor of the start benchmark: a program that links nothing of the installer (only the start-up
 // probe's one source is compiled in), opens a layered 650 x 416 window and shows one ready bitmap. It
 // reports like the installer does when VEXMORA_START_PROBE is set ("<checkpoint> <milliseconds since the
-// process was created>" lines on its standard output) and then waits to be ended, so the benchmark can
-// read its memory.
+// process was created>" lines on its standard output: entry, native-window, first-paint) and then waits
+// to be ended, so the benchmark can read its memory.
 #include "StartupProbe.h"
 
 #include <windows.h>
@@ -47,6 +47,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int)
     ::RegisterClassW(&wc);
     const HWND hWnd = ::CreateWindowExW(WS_EX_LAYERED, wc.lpszClassName, L"bare", WS_POPUP, 0, 0, kWidth, kHeight,
                                         nullptr, nullptr, hInstance, nullptr);
+    StartupProbe::Mark("native-window");
     if (hWnd == nullptr || !ShowPicture(hWnd)) return 1;
     ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
     StartupProbe::Mark("first-paint");

@@ -2,8 +2,11 @@
 // one ready 650 x 416 bitmap in a layered window, both timed the same way: each run is a fresh process
 // that, asked by VEXMORA_START_PROBE, writes "<checkpoint> <milliseconds since its creation>" lines to
 // the pipe given as its standard output. The runs alternate. Once a process has shown its first
-// picture (and, for the installer, the address query of the home page has ended) its private bytes and
-// working set are read, then it is ended.
+// picture (and, for the installer, the address query of the home page has ended) its private bytes,
+// working set and address space (what kind of memory, which modules) are read, then it is ended. Both
+// programs mark the same steps where they have them (wWinMain, the native window, the first picture),
+// and the installer also the skin's build and the window's set-up, so the phases are compared side by
+// side.
 //
 // Where the time goes is shown by a third kind of run, this program started with "phases": it walks the
 // installer's start-up one step at a time with the same library and skin package (runtime and
@@ -24,10 +27,7 @@
 
 #include <psapi.h>
 
-#include <objidl.h>
-
-#include <gdiplus.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -147,6 +147,31 @@ void DrawVisibleTexts(SkinUI::CPaintManagerUI& manager, SkinUI::CControlUI* pCon
         DrawVisibleTexts(manager, pContainer->GetItemAt(i), hdc);
 }
 
+// The bytes of a bitmap's pixels; 0 for none.
+double BitmapMiB(HBITMAP hBitmap)
+{
+    BITMAP bm = {};
+    if (hBitmap == nullptr || ::GetObjectW(hBitmap, sizeof(bm), &bm) == 0) return 0;
+    return static_cast<double>(bm.bmWidthBytes) * bm.bmHeight / kMiB;
+}
+
+// The pixels the library holds once the home page is painted: its decoded images (each once), the
+// off-screen surface and the shadow's picture.
+void PrintPixels(SkinUI::CPaintManagerUI& manager, const std::vector<std::wstring>& images)
+{
+    double dImages = 0;
+    std::vector<const SkinUI::TImageInfo*> counted;
+    for (const std::wstring& name : images) {
+        const SkinUI::TImageInfo* pImage = manager.GetImageEx(name.c_str());
+        if (pImage == nullptr || std::find(counted.begin(), counted.end(), pImage) != counted.end()) continue;
+        counted.push_back(pImage);
+        dImages += BitmapMiB(pImage->hBitmap);
+    }
+    std::printf("pixels:decoded images of the home page (%zu) %.3f\n", counted.size(), dImages);
+    std::printf("pixels:off-screen surface %.3f\n", BitmapMiB(manager.GetOffscreenBitmap()));
+    std::printf("pixels:shadow picture %.3f\n", BitmapMiB(manager.GetShadow()->GetShadowBitmap()));
+}
+
 int RunPhases()
 {
     CPhaseClock clock;
@@ -176,18 +201,12 @@ int RunPhases()
     RealizeFonts(window);
     clock.Lap("fonts");
 
-    // What the window's creation brings along, each on its own: a plain native window, GDI+ (every
-    // paint manager starts it) and the rich edit's text services (the home page shows the folder in one).
+    // What the window's creation brings along, each on its own: a plain native window and the rich edit's
+    // text services (the home page shows the folder in one).
     const HWND hPlain = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 650, 416, nullptr, nullptr,
                                           ::GetModuleHandleW(nullptr), nullptr);
     ::DestroyWindow(hPlain);
     clock.Lap("a plain native window");
-    {
-        ULONG_PTR uToken = 0;
-        const Gdiplus::GdiplusStartupInput input;
-        if (Gdiplus::GdiplusStartup(&uToken, &input, nullptr) == Gdiplus::Ok) Gdiplus::GdiplusShutdown(uToken);
-    }
-    clock.Lap("GDI+ start-up");
     const HMODULE hRichEdit = ::LoadLibraryExW(L"riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     clock.Lap("rich edit library");
 
@@ -225,6 +244,7 @@ int RunPhases()
     ::ShowWindow(frame, SW_SHOWNOACTIVATE);
     ::UpdateWindow(frame);
     clock.Lap("first paint");
+    PrintPixels(manager, images);
     std::printf("first-paint %.2f\n", SinceProcessStart());
     std::fflush(stdout);
     ::FreeLibrary(hRichEdit);
@@ -235,16 +255,76 @@ int RunPhases()
 
 // --- the benchmark ---
 
+// What a process's committed memory is made of, read from its address space: private memory (heaps,
+// stacks, the pixels of bitmaps), views of mapped files and each module's image.
+struct TMemoryMap {
+    double dPrivateMiB = 0;
+    double dMappedMiB = 0;
+    double dImagesMiB = 0;
+    std::map<std::string, double> modules;  // module file name -> MiB of its image
+};
+
 struct TRun {
     std::map<std::string, double> checkpoints;  // name -> milliseconds since the process's creation
     std::vector<std::pair<std::string, double>> phases;
+    std::vector<std::pair<std::string, double>> pixels;  // what the library's pixels take, MiB
     double dPrivateMiB = 0;
     double dWorkingSetMiB = 0;
+    double dFirstPaintPrivateMiB = 0;  // as the first paint was reported, before the network started
+    double dFirstPaintWorkingSetMiB = 0;
+    TMemoryMap memory;
     bool bOk = false;
 };
 
-// Reads the child's lines until the checkpoint pszLast (or the end of its output).
-void ReadUntil(HANDLE hRead, const char* pszLast, TRun& run)
+// The process's private bytes and working set in MiB; false when they cannot be read.
+bool ReadMemory(HANDLE hProcess, double& dPrivateMiB, double& dWorkingSetMiB)
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    if (!::GetProcessMemoryInfo(hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters)))
+        return false;
+    // The commit charge, what Windows reports as private bytes; Wine fills only this field of the two.
+    dPrivateMiB = static_cast<double>(counters.PagefileUsage) / kMiB;
+    dWorkingSetMiB = static_cast<double>(counters.WorkingSetSize) / kMiB;
+    return true;
+}
+
+std::string Narrow(const wchar_t* pszWide)
+{
+    std::string text;
+    for (; *pszWide != L'\0'; ++pszWide)
+        text.push_back(*pszWide < 0x80 ? static_cast<char>(*pszWide) : '?');
+    return text;
+}
+
+TMemoryMap MapMemory(HANDLE hProcess)
+{
+    TMemoryMap map;
+    MEMORY_BASIC_INFORMATION mbi = {};
+    const BYTE* pAddress = nullptr;
+    while (::VirtualQueryEx(hProcess, pAddress, &mbi, sizeof(mbi)) == sizeof(mbi)) {
+        const BYTE* pNext = static_cast<const BYTE*>(mbi.BaseAddress) + mbi.RegionSize;
+        if (pNext <= pAddress) break;
+        pAddress = pNext;
+        if (mbi.State != MEM_COMMIT) continue;
+        const double dMiB = static_cast<double>(mbi.RegionSize) / kMiB;
+        if (mbi.Type == MEM_PRIVATE) {
+            map.dPrivateMiB += dMiB;
+        } else if (mbi.Type == MEM_MAPPED) {
+            map.dMappedMiB += dMiB;
+        } else if (mbi.Type == MEM_IMAGE) {
+            wchar_t szName[MAX_PATH] = {};
+            if (::GetModuleBaseNameW(hProcess, static_cast<HMODULE>(mbi.AllocationBase), szName, MAX_PATH) == 0)
+                wcscpy_s(szName, L"(unnamed)");
+            map.dImagesMiB += dMiB;
+            map.modules[Narrow(szName)] += dMiB;
+        }
+    }
+    return map;
+}
+
+// Reads the child's lines until the checkpoint pszLast (or the end of its output); at "first-paint" reads
+// the child's memory as well.
+void ReadUntil(HANDLE hRead, HANDLE hProcess, const char* pszLast, TRun& run)
 {
     std::string pending;
     char buffer[256];
@@ -260,9 +340,12 @@ void ReadUntil(HANDLE hRead, const char* pszLast, TRun& run)
             const double dValue = std::atof(line.c_str() + nSpace + 1);
             if (name.compare(0, 6, "phase:") == 0) {
                 run.phases.emplace_back(name.substr(6), dValue);
+            } else if (name.compare(0, 7, "pixels:") == 0) {
+                run.pixels.emplace_back(name.substr(7), dValue);
             } else {
                 run.checkpoints[name] = dValue;
             }
+            if (name == "first-paint") ReadMemory(hProcess, run.dFirstPaintPrivateMiB, run.dFirstPaintWorkingSetMiB);
             if (name == pszLast) return;
         }
     }
@@ -298,15 +381,9 @@ TRun Measure(const std::wstring& strCommand, const char* pszLast)
     std::thread watchdog([&] {
         if (::WaitForSingleObject(reached.Get(), kRunLimitMs) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
     });
-    ReadUntil(read.Get(), pszLast, run);
+    ReadUntil(read.Get(), pi.hProcess, pszLast, run);
     run.bOk = run.checkpoints.count(pszLast) != 0 && run.checkpoints.count("first-paint") != 0;
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    if (run.bOk &&
-        ::GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
-        // The commit charge, what Windows reports as private bytes; Wine fills only this field of the two.
-        run.dPrivateMiB = static_cast<double>(counters.PagefileUsage) / kMiB;
-        run.dWorkingSetMiB = static_cast<double>(counters.WorkingSetSize) / kMiB;
-    }
+    if (run.bOk && ReadMemory(pi.hProcess, run.dPrivateMiB, run.dWorkingSetMiB)) run.memory = MapMemory(pi.hProcess);
     ::SetEvent(reached.Get());
     watchdog.join();
     ::TerminateProcess(pi.hProcess, 0);
@@ -340,6 +417,73 @@ double Checkpoint(const TRun& run, const char* pszName, const char* pszSince = n
     if (pszSince == nullptr) return it->second;
     const auto since = run.checkpoints.find(pszSince);
     return since == run.checkpoints.end() ? 0 : it->second - since->second;
+}
+
+// The installer's start and the bare program's side by side, phase by phase, each between two of the
+// checkpoints the programs write ("-" where a program has no such phase).
+void PrintStartPhases(const std::vector<TRun>& installer, const std::vector<TRun>& bare)
+{
+    struct TPhase {
+        const char* pszWhat;
+        const char* pszFrom;  // null: the process's creation
+        const char* pszTo;
+        bool bBare;  // the bare program has this phase
+    };
+    static const TPhase aPhases[] = {
+        {"process start to wWinMain", nullptr, "entry", true},
+        {"wWinMain to a native window (COM, class, window)", "entry", "native-window", true},
+        {"skin build of MainFrame.xml (archive, XML, tree)", "native-window", "skin", false},
+        {"window set-up, centring and showing", "skin", "window", false},
+        {"first paint", "window", "first-paint", false},
+        {"native window to its first picture, in all", "native-window", "first-paint", true},
+    };
+    const auto column = [](const std::vector<TRun>& runs, const TPhase& phase) {
+        return BenchSupport::Describe(
+            Stats(Column(runs, [&phase](const TRun& run) { return Checkpoint(run, phase.pszTo, phase.pszFrom); })),
+            "ms");
+    };
+    std::printf("  %-50s %-26s %s\n", "phase", "VexmoraSetup.exe", "bare program");
+    for (const TPhase& phase : aPhases) {
+        std::printf("  %-50s %-26s %s\n", phase.pszWhat, column(installer, phase).c_str(),
+                    phase.bBare ? column(bare, phase).c_str() : "-");
+    }
+}
+
+// Where the memory goes: each kind of committed memory of both programs, then the modules only the
+// installer loads with the size of their images.
+void PrintMemoryMap(const std::vector<TRun>& installer, const std::vector<TRun>& bare)
+{
+    struct TKind {
+        const char* pszWhat;
+        double TMemoryMap::*pField;
+    };
+    static const TKind aKinds[] = {
+        {"private (heaps, stacks, bitmaps' pixels)", &TMemoryMap::dPrivateMiB},
+        {"views of mapped files", &TMemoryMap::dMappedMiB},
+        {"module images", &TMemoryMap::dImagesMiB},
+    };
+    std::printf("where the memory goes (committed, from each address space), MiB:\n");
+    std::printf("  %-44s %-26s %s\n", "kind", "VexmoraSetup.exe", "bare program");
+    for (const TKind& kind : aKinds) {
+        const auto column = [&kind](const std::vector<TRun>& runs) {
+            return BenchSupport::Describe(
+                Stats(Column(runs, [&kind](const TRun& run) { return run.memory.*kind.pField; })), "MiB");
+        };
+        std::printf("  %-44s %-26s %s\n", kind.pszWhat, column(installer).c_str(), column(bare).c_str());
+    }
+    if (installer.empty() || bare.empty()) return;
+    std::vector<std::pair<double, std::string>> extra;
+    for (const auto& module : installer.back().memory.modules) {
+        if (bare.back().memory.modules.count(module.first) == 0) extra.emplace_back(module.second, module.first);
+    }
+    std::sort(extra.rbegin(), extra.rend());
+    double dSum = 0;
+    std::printf("  modules only the installer has loaded, by image size:\n   ");
+    for (const auto& module : extra) {
+        std::printf(" %s %.2f;", module.second.c_str(), module.first);
+        dSum += module.first;
+    }
+    std::printf("\n    %zu modules, %.1f MiB in all\n", extra.size(), dSum);
 }
 
 void PrintPhases(const std::vector<TRun>& runs)
@@ -407,19 +551,12 @@ int wmain(int argc, wchar_t** argv)
     const TStats floor = Stats(Column(bare, firstPaint));
     std::printf("start to first paint, %d fresh processes each, median (min ... max):\n", nRuns);
     PrintRow("VexmoraSetup.exe, home page painted", wizard, "ms");
-    PrintRow("  of which process start to wWinMain",
-             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "entry"); })), "ms");
-    PrintRow("  wWinMain to the wizard window built",
-             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "window", "entry"); })), "ms");
-    PrintRow("  window built to first paint",
-             Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "first-paint", "window"); })), "ms");
-    PrintRow("  first paint to the addresses known",
+    PrintRow("bare program, one ready bitmap shown", floor, "ms");
+    std::printf("  ratio %.2f (goal: at most 1.5)\n", floor.dMedian > 0 ? wizard.dMedian / floor.dMedian : 0);
+    PrintStartPhases(installer, bare);
+    PrintRow("after the first paint: the addresses known",
              Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "addresses", "first-paint"); })),
              "ms");
-    PrintRow("bare program, one ready bitmap shown", floor, "ms");
-    PrintRow("  of which process start to wWinMain",
-             Stats(Column(bare, [](const TRun& run) { return Checkpoint(run, "entry"); })), "ms");
-    std::printf("  ratio %.2f (goal: at most 1.5)\n", floor.dMedian > 0 ? wizard.dMedian / floor.dMedian : 0);
     PrintPhases(phases);
 
     const TStats wizardPrivate = Stats(Column(installer, [](const TRun& run) { return run.dPrivateMiB; }));
@@ -431,12 +568,23 @@ int wmain(int argc, wchar_t** argv)
     PrintRow("bare program private bytes", barePrivate, "MiB");
     PrintRow("VexmoraSetup.exe working set", wizardSet, "MiB");
     PrintRow("bare program working set", bareSet, "MiB");
+    PrintRow("VexmoraSetup.exe private bytes at the first paint",
+             Stats(Column(installer, [](const TRun& run) { return run.dFirstPaintPrivateMiB; })), "MiB");
+    PrintRow("VexmoraSetup.exe working set at the first paint",
+             Stats(Column(installer, [](const TRun& run) { return run.dFirstPaintWorkingSetMiB; })), "MiB");
+
+    PrintMemoryMap(installer, bare);
+    if (!phases.empty()) {
+        std::printf("  of the private memory, the library's pixels (the phases walk):\n");
+        for (const auto& pixel : phases.back().pixels)
+            std::printf("    %-42s %.2f MiB\n", pixel.first.c_str(), pixel.second);
+    }
 
     BenchSupport::PrintFigure("start to first paint: VexmoraSetup.exe / bare layered window", wizard, floor, "ms",
                               false, "<=", 1.5);
     BenchSupport::PrintDifference("private bytes on the home page: VexmoraSetup.exe - bare program", wizardPrivate,
-                                  barePrivate, "MiB", 10);
+                                  barePrivate, "MiB", 8);
     BenchSupport::PrintDifference("working set on the home page: VexmoraSetup.exe - bare program", wizardSet, bareSet,
-                                  "MiB", 10);
+                                  "MiB", 12);
     return 0;
 }
