@@ -26,6 +26,27 @@ struct TFindUpdate {
 
 thread_local CWindowSurface::TPaintTimes t_lastPaint;
 
+// BeginPaint and EndPaint of one WM_PAINT: ended by End or when it goes.
+class CPaintBracket {
+public:
+    explicit CPaintBracket(HWND hWnd) : m_hWnd(hWnd) { ::BeginPaint(hWnd, &m_ps); }
+    ~CPaintBracket() { End(); }
+    CPaintBracket(const CPaintBracket&) = delete;
+    CPaintBracket& operator=(const CPaintBracket&) = delete;
+
+    const RECT& Area() const { return m_ps.rcPaint; }
+    void End()
+    {
+        if (m_hWnd == nullptr) return;
+        ::EndPaint(m_hWnd, &m_ps);
+        m_hWnd = nullptr;
+    }
+
+private:
+    HWND m_hWnd;
+    PAINTSTRUCT m_ps = {};
+};
+
 LONGLONG Now()
 {
     LARGE_INTEGER now = {};
@@ -476,24 +497,39 @@ const CWindowSurface::TPaintTimes& CWindowSurface::GetLastPaintTimes()
 
 void CWindowSurface::OnPaint()
 {
-    const LONGLONG llStart = Now();
     if (m_window.m_pRoot == nullptr) {
         PaintWithoutRoot();
         return;
     }
+    // The area to paint comes with BeginPaint, which saves a normal window one more round trip to the
+    // system on every paint. A layered window's paint context has nothing visible, so its BeginPaint
+    // reports no area: that one is asked for first.
+    RECT rcUpdate = {};
+    const LONGLONG llAsk = Now();
+    const bool bUpdate = !m_bLayered || ::GetUpdateRect(m_window.m_hWndPaint, &rcUpdate, FALSE);
+    const LONGLONG llAsked = Now();
+    CPaintBracket paint(m_window.m_hWndPaint);
+    // The library's time counts the question, not BeginPaint.
+    const LONGLONG llStart = Now() - (llAsked - llAsk);
+    RECT rcPaint = m_bLayered ? rcUpdate : paint.Area();
+    if (!bUpdate || ::IsRectEmpty(&rcPaint)) return;
     RECT rcClient = {};
     ::GetClientRect(m_window.m_hWndPaint, &rcClient);
-    RECT rcPaint = {};
-    if (!::GetUpdateRect(m_window.m_hWndPaint, &rcPaint, FALSE)) return;
-    if (m_window.m_input.IsFocusNeeded() && !m_window.m_input.FocusDefaultControl()) m_window.SetNextTabControl(true);
+    const bool bFocusNeeded = m_window.m_input.IsFocusNeeded();
+    if (bFocusNeeded && !m_window.m_input.FocusDefaultControl()) m_window.SetNextTabControl(true);
     SetPainting(true);
     bool bSizeChanged = false;
+    bool bLaidOut = false;
     if (m_bUpdateNeeded && !m_bLockUpdate) {
         if (!LayoutForPaint(rcClient, bSizeChanged)) return;
+        bLaidOut = true;
     } else if (m_bLayered && m_bLayeredChanged) {
         ForEachPixel(rcClient, [](DWORD& pixel, int) { pixel = 0; });
         m_window.m_pRoot->SetPos(GetRootRect(rcClient), true);
+        bLaidOut = true;
     }
+    // What the focus move and the layout invalidated inside the area is painted now; the rest waits.
+    if (bFocusNeeded || bLaidOut) ::ValidateRect(m_window.m_hWndPaint, &rcPaint);
     if (m_bLayered) {
         const LONG_PTR dwExStyle = ::GetWindowLongPtrW(m_window.m_hWndPaint, GWL_EXSTYLE);
         if ((dwExStyle & WS_EX_LAYERED) == 0)
@@ -508,8 +544,6 @@ void CWindowSurface::OnPaint()
     times.rcPaint = rcPaint;
     times.llLayout = Now() - llStart;
 
-    PAINTSTRUCT ps = {};
-    ::BeginPaint(m_window.m_hWndPaint, &ps);
     if (m_hbmpOffscreen) {
         const LONGLONG llPaint = Now();
         const HGDIOBJ hOldBitmap = ::SelectObject(m_hDcOffscreen.Get(), m_hbmpOffscreen.Get());
@@ -542,13 +576,13 @@ void CWindowSurface::OnPaint()
         const CSelectObject selectBrush(m_dcPaint.Get(), ::GetStockObject(HOLLOW_BRUSH));
         ::Rectangle(m_dcPaint.Get(), rcPaint.left, rcPaint.top, rcPaint.right, rcPaint.bottom);
     }
-    ::EndPaint(m_window.m_hWndPaint, &ps);
+    paint.End();
     t_lastPaint = times;
     SetPainting(false);
     m_window.PostAfterFirstPaint();
     m_bLayeredChanged = false;
-    // A focus move that waited for this layout needs one more paint: the invalidation it made before
-    // BeginPaint was validated by it. While updates are locked both wait, without a paint loop.
+    // A focus move that waited for this layout needs one more paint, after it. While updates are locked
+    // both wait, without a paint loop.
     if (!m_bLockUpdate && (m_bUpdateNeeded || m_window.m_input.IsFocusNeeded())) Invalidate();
     if (bSizeChanged) m_window.SendNotify(m_window.m_pRoot, NOTIFY_WINDOWSIZE, 0, 0, true);
 }

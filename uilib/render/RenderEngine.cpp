@@ -155,15 +155,15 @@ bool Meets(const RECT& rc, const RECT& rcOther)
     return ::IntersectRect(&rcTemp, &rc, &rcOther) != FALSE;
 }
 
-// Draws pieces of one bitmap selected into a memory context.
+// Draws pieces of one bitmap.
 class CPieceDrawer {
 public:
     // bOpaque: every source pixel has alpha 255 and there is no fade, so a piece drawn at its own size
     // is copied, which is what blending it would write. On a manager's own surface a piece drawn at its
-    // own size without a fade is written straight into the pixels.
-    CPieceDrawer(HDC hDC, HDC hMemDC, HBITMAP hBitmap, const RECT& rcPaint, bool bBlend, BYTE uFade, bool bOpaque)
+    // own size without a fade is written straight into the pixels; the others go through a memory
+    // context holding the bitmap, made for the first of them.
+    CPieceDrawer(HDC hDC, HBITMAP hBitmap, const RECT& rcPaint, bool bBlend, BYTE uFade, bool bOpaque)
         : m_hDC(hDC),
-          m_hMemDC(hMemDC),
           m_hBitmap(hBitmap),
           m_rcPaint(rcPaint),
           m_bBlend(bBlend),
@@ -171,6 +171,12 @@ public:
           m_bDirect(uFade == 255 && m_target.Open(hDC))
     {
         m_blend = BLENDFUNCTION{AC_SRC_OVER, 0, uFade, AC_SRC_ALPHA};
+    }
+    CPieceDrawer(const CPieceDrawer&) = delete;
+    CPieceDrawer& operator=(const CPieceDrawer&) = delete;
+    ~CPieceDrawer()
+    {
+        if (m_hMemDC) ::SelectObject(m_hMemDC.Get(), m_hOldBitmap);
     }
 
     // Source (x, y, cx, cy) into rcDest, only when rcDest meets the paint rectangle.
@@ -184,18 +190,32 @@ public:
             m_target.DrawBitmap(rcDest.left, rcDest.top, m_hBitmap, x, y, cx, cy, m_bBlend && !m_bOpaque)) {
             return;
         }
+        const HDC hMemDC = MemoryDC();
+        if (hMemDC == nullptr) return;
         if (m_bBlend && !(m_bOpaque && bSameSize)) {
-            ::AlphaBlend(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, m_blend);
+            ::AlphaBlend(m_hDC, rcDest.left, rcDest.top, dx, dy, hMemDC, x, y, cx, cy, m_blend);
         } else if (bSameSize) {
-            ::BitBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, SRCCOPY);
+            ::BitBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, hMemDC, x, y, SRCCOPY);
         } else {
-            ::StretchBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, m_hMemDC, x, y, cx, cy, SRCCOPY);
+            ::StretchBlt(m_hDC, rcDest.left, rcDest.top, dx, dy, hMemDC, x, y, cx, cy, SRCCOPY);
         }
     }
 
 private:
+    HDC MemoryDC() const
+    {
+        if (!m_hMemDC) {
+            m_hMemDC.Reset(::CreateCompatibleDC(m_hDC));
+            if (!m_hMemDC) return nullptr;
+            m_hOldBitmap = ::SelectObject(m_hMemDC.Get(), m_hBitmap);
+            ::SetStretchBltMode(m_hDC, HALFTONE);
+        }
+        return m_hMemDC.Get();
+    }
+
     HDC m_hDC;
-    HDC m_hMemDC;
+    mutable CMemoryDCHandle m_hMemDC;
+    mutable HGDIOBJ m_hOldBitmap = nullptr;
     HBITMAP m_hBitmap;
     RECT m_rcPaint;
     bool m_bBlend;
@@ -284,24 +304,20 @@ void DrawImagePieces(HDC hDC, HBITMAP hBitmap, const RECT& rcDest, const RECT& r
                      bool bOpaque)
 {
     if (!hDC || !hBitmap) return;
-    const CMemoryDCHandle hMemDC(::CreateCompatibleDC(hDC));
-    if (!hMemDC) return;
-    const CSelectObject select(hMemDC.Get(), hBitmap);
-    ::SetStretchBltMode(hDC, HALFTONE);
     const bool bBlend = bAlpha || uFade != 255;
     const RECT& c = rcCorners;
     const int srcW = rcSource.right - rcSource.left;
     const int srcH = rcSource.bottom - rcSource.top;
     const bool bCopy = !bBlend || (bOpaque && uFade == 255);
+    const CPieceDrawer drawer(hDC, hBitmap, rcPaint, bBlend, uFade, bOpaque);
     if (bCopy && rcDest.right - rcDest.left == srcW && rcDest.bottom - rcDest.top == srcH && IsZero(c)) {
         RECT rcPart;
         if (::IntersectRect(&rcPart, &rcDest, &rcPaint)) {
-            ::BitBlt(hDC, rcPart.left, rcPart.top, rcPart.right - rcPart.left, rcPart.bottom - rcPart.top, hMemDC.Get(),
-                     rcSource.left + rcPart.left - rcDest.left, rcSource.top + rcPart.top - rcDest.top, SRCCOPY);
+            drawer.Draw(rcPart, rcSource.left + rcPart.left - rcDest.left, rcSource.top + rcPart.top - rcDest.top,
+                        rcPart.right - rcPart.left, rcPart.bottom - rcPart.top);
         }
         return;
     }
-    const CPieceDrawer drawer(hDC, hMemDC.Get(), hBitmap, rcPaint, bBlend, uFade, bOpaque);
     const int sw = srcW - c.left - c.right;
     const int sh = srcH - c.top - c.bottom;
     const RECT rcMid = {rcDest.left + c.left, rcDest.top + c.top, rcDest.right - c.right, rcDest.bottom - c.bottom};
