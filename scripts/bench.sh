@@ -20,6 +20,8 @@ if [ -z "${VEXMORA_BENCH_ON_DISPLAY:-}" ]; then
 fi
 
 tree=$VEXMORA_BUILD/x86_64-w64-mingw32
+# The stand-in's notes about old TLS versions (it serves them on purpose) are no figures.
+export PYTHONWARNINGS=ignore::DeprecationWarning
 certs=$VEXMORA_CACHE/standin
 out=$VEXMORA_ROOT/docs/benchmarks.md
 work=$(mktemp -d)

@@ -25,8 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned long long kDefaultBytes = 200ull * 1024 * 1024;
-constexpr int kDefaultRounds = 15;
+// Under the most a download without a declared size may bring in a build against the stand-in (the
+// step is given no size here), so the step runs to the end.
+constexpr unsigned long long kDefaultBytes = 48ull * 1024 * 1024;
+static_assert(kDefaultBytes < CPackageDownload::kMaxUnknownSize, "the step would stop at its size limit");
+constexpr int kDefaultRounds = 21;
 constexpr size_t kPieceBytes = CPackageDownload::kReceiveBufferBytes;
 
 struct TRun {
