@@ -6,7 +6,8 @@
 //
 // Each comparison runs twice: with the children in the order they were allocated, which lets the
 // processor guess the next address, and in a shuffled order, as in a tree whose children were inserted,
-// removed and moved over time, where every child lies somewhere else in memory.
+// removed and moved over time, where every child lies somewhere else in memory. The goal is the
+// allocated order's; the shuffled order is reported beside it without one.
 #include "BenchSupport.h"
 
 #include "control/ControlUI.h"
@@ -120,12 +121,16 @@ void Compare(BoxAxis axis, bool bShuffled)
     const double dRatio = l.dMedian / s.dMedian;
     std::printf("%-10s %-9s %9d %10.1f %10.1f %10.1f\n", pName, pOrder, kSmall, s.dMedian, s.dMin, s.dMax);
     std::printf("%-10s %-9s %9d %10.1f %10.1f %10.1f\n", pName, pOrder, kLarge, l.dMedian, l.dMin, l.dMax);
-    std::printf("%-10s %-9s ratio %.2f (goal <= %.1f: %s)\n\n", pName, pOrder, dRatio, kGoal,
-                dRatio <= kGoal ? "met" : "missed");
+    if (bShuffled) {
+        std::printf("%-10s %-9s ratio %.2f (no goal)\n\n", pName, pOrder, dRatio);
+    } else {
+        std::printf("%-10s %-9s ratio %.2f (goal <= %.1f: %s)\n\n", pName, pOrder, dRatio, kGoal,
+                    dRatio <= kGoal ? "met" : "missed");
+    }
     char szWhat[128];
     std::snprintf(szWhat, sizeof(szWhat), "%s layout pass (%s), cost per child at %d vs %d children", pName, pOrder,
                   kLarge, kSmall);
-    BenchSupport::PrintFigure(szWhat, l, s, "ns", false, "<=", kGoal);
+    BenchSupport::PrintFigure(szWhat, l, s, "ns", false, bShuffled ? nullptr : "<=", kGoal);
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ namespace {
 // bcrypt (secur32, crypt32), dhcpcsvc (winhttp); and shcore, which Wine's shell32 forwards to at start.
 constexpr const char* kPlantedOnly[] = {"imm32", "version"};
 // Loaded only once the wizard is up and has asked the service; the test waits for them before it looks.
-constexpr const wchar_t* kLoadedLater[] = {L"crypt32.dll",  L"gdiplus.dll", L"msimg32.dll", L"oleacc.dll",
+// gdiplus stays planted but is not waited for: the wizard's skins draw nothing that needs it (text in a
+// layered window, for one), so it is loaded, at first call like the libraries here, only for skins that do.
+constexpr const wchar_t* kLoadedLater[] = {L"crypt32.dll", L"msimg32.dll",  L"oleacc.dll",
                                            L"riched20.dll", L"secur32.dll", L"winhttp.dll"};
 
 std::wstring Lower(std::wstring strText)
@@ -50,13 +52,17 @@ std::vector<std::wstring> ModulesOf(DWORD dwProcessId)
     return aModules;
 }
 
-bool HasAll(const std::vector<std::wstring>& aModules)
+// The names of kLoadedLater that are not among aModules, separated by spaces.
+std::string MissingLater(const std::vector<std::wstring>& aModules)
 {
-    return std::all_of(std::begin(kLoadedLater), std::end(kLoadedLater), [&](const wchar_t* pszName) {
-        return std::any_of(aModules.begin(), aModules.end(), [&](const std::wstring& strPath) {
+    std::string strMissing;
+    for (const wchar_t* pszName : kLoadedLater) {
+        const bool bLoaded = std::any_of(aModules.begin(), aModules.end(), [&](const std::wstring& strPath) {
             return std::filesystem::path(strPath).filename() == pszName;
         });
-    });
+        if (!bLoaded) strMissing += " " + std::filesystem::path(pszName).string();
+    }
+    return strMissing;
 }
 
 std::vector<std::string> CommaSeparated(const std::string& strList)
@@ -144,9 +150,10 @@ TEST(PlantedLibraryTest, EveryLibraryComesFromTheSystemFolder)
     DWORD_PTR dwResult = 0;
     ::SendMessageTimeoutW(hWnd, WM_GETOBJECT, 0, OBJID_CLIENT, SMTO_BLOCK, 10000, &dwResult);
     std::vector<std::wstring> aModules;
-    for (int nWaited = 0; nWaited < 60000 && !HasAll(aModules = ModulesOf(installer.Id())); nWaited += 100)
+    for (int nWaited = 0; nWaited < 60000 && !MissingLater(aModules = ModulesOf(installer.Id())).empty();
+         nWaited += 100)
         ::Sleep(100);
-    EXPECT_TRUE(HasAll(aModules)) << "the wizard did not get as far as loading every library checked";
+    EXPECT_EQ(MissingLater(aModules), "") << "the wizard did not get as far as loading every library checked";
 
     // A planted library that was loaded ran its entry point, which leaves its marker (module lists name
     // Wine's own libraries after the file found first, so they cannot tell).

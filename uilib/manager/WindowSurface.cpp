@@ -34,7 +34,6 @@ public:
     CPaintBracket(const CPaintBracket&) = delete;
     CPaintBracket& operator=(const CPaintBracket&) = delete;
 
-    const RECT& Area() const { return m_ps.rcPaint; }
     void End()
     {
         if (m_hWnd == nullptr) return;
@@ -501,17 +500,17 @@ void CWindowSurface::OnPaint()
         PaintWithoutRoot();
         return;
     }
-    // The area to paint comes with BeginPaint, which saves a normal window one more round trip to the
-    // system on every paint. A layered window's paint context has nothing visible, so its BeginPaint
-    // reports no area: that one is asked for first.
-    RECT rcUpdate = {};
+    // The area to paint is the update region's, asked for before BeginPaint: BeginPaint's own area may be
+    // clipped to what the screen shows (always empty for a layered window; empty for a window placed off
+    // the screen on some systems), and the off-screen surface, which WM_PRINTCLIENT and GetOffscreenBitmap
+    // hand out, must hold all of it.
+    RECT rcPaint = {};
     const LONGLONG llAsk = Now();
-    const bool bUpdate = !m_bLayered || ::GetUpdateRect(m_window.m_hWndPaint, &rcUpdate, FALSE);
+    const bool bUpdate = ::GetUpdateRect(m_window.m_hWndPaint, &rcPaint, FALSE) != FALSE;
     const LONGLONG llAsked = Now();
     CPaintBracket paint(m_window.m_hWndPaint);
     // The library's time counts the question, not BeginPaint.
     const LONGLONG llStart = Now() - (llAsked - llAsk);
-    RECT rcPaint = m_bLayered ? rcUpdate : paint.Area();
     if (!bUpdate || ::IsRectEmpty(&rcPaint)) return;
     RECT rcClient = {};
     ::GetClientRect(m_window.m_hWndPaint, &rcClient);
