@@ -68,6 +68,17 @@ void ExpectPlainSiblingSeenOpen(const CTempFolder& temp)
     EXPECT_NE(ChangeRightsOfOrdinaryUsers(strPlain), 0u) << "positive control: the check sees an open folder";
 }
 
+// The access list of strPath as text; empty when it cannot be read.
+std::string ListOf(const std::wstring& strPath)
+{
+    const SkinUI::CFileHandle hPath(::CreateFileW(strPath.c_str(), READ_CONTROL,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const std::string strDescriptor = DescriptorRules::Describe(hPath.Get());
+    const size_t nList = strDescriptor.find("D:");
+    return nList == std::string::npos ? std::string() : strDescriptor.substr(nList);
+}
+
 TEST_F(SecureFolderTest, MissingFolderIsCreatedProtected)
 {
     CSecureFolder folder;
@@ -76,6 +87,14 @@ TEST_F(SecureFolderTest, MissingFolderIsCreatedProtected)
     EXPECT_EQ(ChangeRightsOfOrdinaryUsers(Folder()), 0u);
     EXPECT_EQ(folder.Describe(), "made protected");
     ExpectPlainSiblingSeenOpen(m_temp);
+    // Under Wine a folder made with the system's default list reads back closed to writers as well, so
+    // closed alone does not show that the folder got a list of its own: it must not read like one made
+    // plainly in the same place.
+    const std::wstring strDefault = m_temp.File(L"made-with-the-default");
+    ASSERT_TRUE(::CreateDirectoryW(strDefault.c_str(), nullptr));
+    const std::string strDefaultList = ListOf(strDefault);
+    ASSERT_FALSE(strDefaultList.empty());
+    EXPECT_NE(ListOf(Folder()), strDefaultList) << "the folder has the default list, not its own";
 }
 
 // A folder made in advance by someone else is held but never taken over: what the installer makes in it
