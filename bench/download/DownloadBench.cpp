@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 // step is given no size here), so the step runs to the end.
 constexpr unsigned long long kDefaultBytes = 48ull * 1024 * 1024;
 static_assert(kDefaultBytes < CPackageDownload::kMaxUnknownSize, "the step would stop at its size limit");
-constexpr int kDefaultRounds = 21;
+constexpr int kDefaultRounds = 61;
 constexpr size_t kPieceBytes = CPackageDownload::kReceiveBufferBytes;
 
 struct TRun {

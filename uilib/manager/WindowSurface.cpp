@@ -502,8 +502,8 @@ void CWindowSurface::OnPaint()
     }
     // The area to paint is the update region's, asked for before BeginPaint: BeginPaint's own area may be
     // clipped to what the screen shows (always empty for a layered window; empty for a window placed off
-    // the screen on some systems), and the off-screen surface, which WM_PRINTCLIENT and GetOffscreenBitmap
-    // hand out, must hold all of it.
+    // the screen on some systems), and the off-screen surface, which GetOffscreenBitmap hands out and a
+    // layered window presents whole, must hold all of it.
     RECT rcPaint = {};
     const LONGLONG llAsk = Now();
     const bool bUpdate = ::GetUpdateRect(m_window.m_hWndPaint, &rcPaint, FALSE) != FALSE;
