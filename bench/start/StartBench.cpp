@@ -41,7 +41,7 @@ using BenchSupport::TStats;
 
 namespace {
 
-constexpr int kDefaultRuns = 9;
+constexpr int kDefaultRuns = 21;
 constexpr DWORD kRunLimitMs = 60000;
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -549,10 +549,18 @@ int wmain(int argc, wchar_t** argv)
     const auto firstPaint = [](const TRun& run) { return Checkpoint(run, "first-paint"); };
     const TStats wizard = Stats(Column(installer, firstPaint));
     const TStats floor = Stats(Column(bare, firstPaint));
+    // Each round's own ratio: a machine that slows down for a while slows both sides of a round.
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < installer.size() && i < bare.size(); ++i) {
+        const double dBare = firstPaint(bare[i]);
+        if (dBare > 0) roundRatios.push_back(firstPaint(installer[i]) / dBare);
+    }
+    const TStats ratios = Stats(roundRatios);
     std::printf("start to first paint, %d fresh processes each, median (min ... max):\n", nRuns);
     PrintRow("VexmoraSetup.exe, home page painted", wizard, "ms");
     PrintRow("bare program, one ready bitmap shown", floor, "ms");
-    std::printf("  ratio %.2f (goal: at most 1.5)\n", floor.dMedian > 0 ? wizard.dMedian / floor.dMedian : 0);
+    std::printf("  ratio, median of the rounds' own: %.2f (%.2f ... %.2f; goal: at most 1.5)\n", ratios.dMedian,
+                ratios.dMin, ratios.dMax);
     PrintStartPhases(installer, bare);
     PrintRow("after the first paint: the addresses known",
              Stats(Column(installer, [](const TRun& run) { return Checkpoint(run, "addresses", "first-paint"); })),
@@ -580,8 +588,9 @@ int wmain(int argc, wchar_t** argv)
             std::printf("    %-42s %.2f MiB\n", pixel.first.c_str(), pixel.second);
     }
 
-    BenchSupport::PrintFigure("start to first paint: VexmoraSetup.exe / bare layered window", wizard, floor, "ms",
-                              false, "<=", 1.5);
+    BenchSupport::PrintRatioFigure(
+        "start to first paint: VexmoraSetup.exe / bare layered window (median of the rounds' ratios)", wizard, floor,
+        "ms", ratios, "<=", 1.5);
     BenchSupport::PrintDifference("private bytes on the home page: VexmoraSetup.exe - bare program", wizardPrivate,
                                   barePrivate, "MiB", 8);
     BenchSupport::PrintDifference("working set on the home page: VexmoraSetup.exe - bare program", wizardSet, bareSet,
